@@ -1,0 +1,49 @@
+# kovra_add_module(<target> SCHEMAS <toml>...)
+#
+# Generates the C++ of the given schema descriptions (in start-up order) into the build tree and
+# builds it, with the frame, as a shared library that exports exactly what the version script lists.
+function(kovra_add_module target)
+  cmake_parse_arguments(ARG "" "" "SCHEMAS" ${ARGN})
+  set(generator ${PROJECT_SOURCE_DIR}/generator/generate.py)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_generated)
+  file(GLOB generator_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/generator/*.py
+       ${PROJECT_SOURCE_DIR}/generator/kovragen/*.py)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_SCHEMAS})
+
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${generator} --list-outputs ${ARG_SCHEMAS}
+    OUTPUT_VARIABLE listed ERROR_VARIABLE problem RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${problem}")
+  endif()
+  string(STRIP "${listed}" listed)
+  string(REPLACE "\n" ";" listed "${listed}")
+  set(outputs "")
+  set(sources "")
+  foreach(file IN LISTS listed)
+    list(APPEND outputs ${out}/${file})
+    if(file MATCHES "\\.cpp$")
+      list(APPEND sources ${out}/${file})
+    endif()
+  endforeach()
+
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND ${Python3_EXECUTABLE} ${generator} --out ${out} ${ARG_SCHEMAS}
+    DEPENDS ${generator_sources} ${ARG_SCHEMAS}
+    COMMENT "Generating ${target} from its schema descriptions"
+    VERBATIM)
+
+  add_library(${target} SHARED ${sources} $<TARGET_OBJECTS:kovra_frame>)
+  target_include_directories(${target} PUBLIC ${out}/include ${PROJECT_SOURCE_DIR}/include
+                             PRIVATE ${out} ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC kovraSDK PRIVATE kovra_warnings)
+  # Get<Elem>s hands the library's Object* entries over as element-class pointers.
+  target_compile_options(${target} PRIVATE -fno-strict-aliasing)
+  # The version script is the authority over the export table; -fno-gnu-unique keeps the module
+  # unloadable.
+  target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  target_link_options(${target} PRIVATE -Wl,--no-undefined
+                      -Wl,--version-script=${out}/kovraExtensions.map)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${out}/kovraExtensions.map)
+endfunction()

@@ -1,0 +1,128 @@
+#pragma once
+
+// The member families of the generated classes. Every typed member is one call to one of these
+// helpers, with its field name or element key as a 16-bit literal; the helper builds the library's
+// String from it for each library call and keeps nothing between calls. The helpers use only the
+// library's documented interface.
+
+#include <kovra60/LibraryClasses.h>
+#include <kovra_api/Array.h>
+#include <kovra_api/Constants.h>
+#include <kovra_api/EnumBase.h>
+#include <kovra_api/Object.h>
+#include <kovra_api/Reference.h>
+#include <kovra_api/Result.h>
+#include <kovra_api/String.h>
+
+// The module's own instantiations (frame/Arrays.cpp).
+extern template class kovra_api::Array<kovra_api::Reference>;
+extern template class kovra_api::Array<kovra_api::Object*>;
+extern template class kovra_api::Array<double>;
+
+namespace kovra_frame {
+
+using kovra_api::Array;
+using kovra_api::Configuration;
+using kovra_api::Handle;
+using kovra_api::Object;
+using kovra_api::Result;
+using kovra_api::String;
+using kovra60::IdObject;
+
+// A field name or element key, zero-terminated.
+typedef const char16_t* Name;
+
+// The library's String for a name, built for one call.
+inline String Text(Name name) { return String(reinterpret_cast<const unsigned short*>(name), -1); }
+
+// Construction: attaches a new object to a non-null owner; on refusal clears the object's class
+// data and throws Exception(2) with the library's message.
+void AttachToOwner(Object& object, Object* owner);
+
+// Value fields.
+int Has(const Object& object, Name name);
+Result Unset(Object& object, Name name);
+String GetString(const Object& object, Name name);
+Result SetString(Object& object, Name name, const String& value);
+int GetInt(const Object& object, Name name);
+Result SetInt(Object& object, Name name, int value);
+double GetDouble(const Object& object, Name name);
+Result SetDouble(Object& object, Name name, double value);
+Result GetIntList(const Object& object, Name name, Array<int>& values);
+Result SetIntList(Object& object, Name name, const Array<int>& values);
+Result GetDoubleList(const Object& object, Name name, Array<double>& values);
+Result SetDoubleList(Object& object, Name name, const Array<double>& values);
+Result GetTriple(const Object& object, Name name, double* values);
+Result SetTriple(Object& object, Name name, const double* values);
+Result GetVector(const Object& object, Name name, kovra_api::Vector& value);
+Result SetVector(Object& object, Name name, const kovra_api::Vector& value);
+String GetEnumText(const Object& object, Name name);
+Result SetEnum(Object& object, Name name, const kovra_api::EnumBase& value);
+
+template <class E>
+E GetEnum(const Object& object, Name name) {
+  return E(GetEnumText(object, name));
+}
+
+// Single ID references.
+String GetId(const Object& object, Name name);
+int SetId(Object& object, Name name, const String& id);
+int SetRef(Object& object, Name name, IdObject* target);
+void Remove(Object& object, Name name);
+IdObject* ResolveRef(Object& object, Name name, Configuration* configuration);
+
+// Lists of ID references.
+int AddId(Object& object, Name name, const String& id);
+int AddRef(Object& object, Name name, IdObject* target);
+String GetIdAt(const Object& object, Name name, int index);
+void GetIds(const Object& object, Name name, Array<String>& ids);
+int NumberOfIds(const Object& object, Name name);
+void RemoveId(Object& object, Name name, const String& id);
+void RemoveIdAt(Object& object, Name name, int index);
+void RemoveIdObject(Object& object, Name name, IdObject* target);
+IdObject* ResolveRefAt(Object& object, Name name, int index, Configuration* configuration);
+void ResolveRefs(Object& object, Name name, Array<IdObject*>& targets, Configuration* configuration);
+int SetIdAt(Object& object, Name name, int index, const String& id);
+int SetRefAt(Object& object, Name name, int index, IdObject* target);
+
+// Single URI references (their text members are GetString and SetString).
+Result GetURI(const Object& object, Name name, Handle& handle);
+Result SetURI(Object& object, Name name, const Handle& handle);
+Result ResolveURI(Object& object, Name name, Handle& handle, Configuration* configuration);
+
+// Lists of URI references.
+Result AddURI(Object& object, Name name, const Handle& handle);
+Result AddURIText(Object& object, Name name, const String& uri);
+Result GetURIAt(const Object& object, Name name, int index, Handle& handle);
+String GetURITextAt(const Object& object, Name name, int index);
+Result SetURIAt(Object& object, Name name, int index, const Handle& handle);
+Result SetURITextAt(Object& object, Name name, int index, const String& uri);
+Result DeleteURIAt(Object& object, Name name, int index);
+int NumberOfURIs(const Object& object, Name name);
+Result ResolveURIAt(Object& object, Name name, int index, Handle& handle,
+                    Configuration* configuration);
+
+// Child elements, filed under an element key.
+Result Attach(Object& object, Name key, Object* child);
+Object* AddChild(Object& object, const char* elementClass, Name key);
+Object* AddSingleChild(Object& object, const char* elementClass, Name key);
+Object* GetChildAt(const Object& object, Name key, int index);
+Object* GetSingleChild(const Object& object, Name key);
+int NumberOfChildren(const Object& object, Name key);
+void DeleteChildAt(Object& object, Name key, int index);
+void DeleteChild(Object& object, Object* child);
+void DeleteChildren(Object& object, Name key);
+void ReadChildren(const Object& object, Name key, Array<Object*>& children);
+
+// Get<Elem>s: empties the caller's array, then appends all children with one call of the
+// array's own Append. The children are handed over as the library's Object* entries: every
+// generated class has its Object part at offset 0.
+template <class E>
+void GetChildren(const Object& object, Name key, Array<E*>& out) {
+  out.Clear();
+  Array<Object*> children;
+  ReadChildren(object, key, children);
+  out.Append(children.GetCount(), reinterpret_cast<E* const*>(children.GetStorage()));
+}
+
+}  // namespace kovra_frame

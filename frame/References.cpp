@@ -1,0 +1,255 @@
+// Reference fields: single ID and URI references and their lists. A list is read whole into a
+// temporary array, edited there and written back whole.
+
+#include "frame/Members.h"
+
+#include <kovra_api/Constants.h>
+
+namespace kovra_frame {
+
+namespace {
+
+typedef Array<kovra_api::Reference> References;
+
+Result ReadList(const Object& object, Name name, References& list) {
+  return object.GetAttributeValue(Text(name), list);
+}
+
+bool InRange(const References& list, int index) { return index >= 0 && index < list.GetCount(); }
+
+Object* TargetOf(References& list, int index) { return list[index].GetHandle().GetObject(); }
+
+}  // namespace
+
+// Single ID references.
+
+String GetId(const Object& object, Name name) {
+  kovra_api::Reference reference;
+  object.GetAttributeValue(Text(name), reference);
+  return reference.GetString();
+}
+
+int SetId(Object& object, Name name, const String& id) {
+  return object.SetAttributeValue(Text(name), id).Ok();
+}
+
+int SetRef(Object& object, Name name, IdObject* target) {
+  if (target == nullptr) {
+    object.ResetAttributeValue(Text(name));
+    return 1;
+  }
+  return object.SetAttributeValue(Text(name), kovra_api::Reference(Handle(target))).Ok();
+}
+
+void Remove(Object& object, Name name) { object.ResetAttributeValue(Text(name)); }
+
+IdObject* ResolveRef(Object& object, Name name, Configuration* configuration) {
+  References resolved;
+  if (!object.ResolveAttributeValue(Text(name), resolved, configuration).Ok()) return nullptr;
+  if (resolved.GetCount() < 1) return nullptr;
+  return static_cast<IdObject*>(TargetOf(resolved, 0));
+}
+
+// Lists of ID references: setters and adders answer 1 or 0, index errors throw (Get, Remove by
+// index) or answer null or 0, and a read that failed edits nothing.
+
+int AddId(Object& object, Name name, const String& id) {
+  return object.AddAttributeValue(Text(name), kovra_api::Reference(id)).Ok();
+}
+
+int AddRef(Object& object, Name name, IdObject* target) {
+  return object.AddAttributeValue(Text(name), kovra_api::Reference(Handle(target))).Ok();
+}
+
+String GetIdAt(const Object& object, Name name, int index) {
+  if (index < 0) throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
+  References list;
+  if (ReadList(object, name, list).HasError()) return String::EmptyString();
+  if (index >= list.GetCount()) throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
+  return list[index].GetString();
+}
+
+void GetIds(const Object& object, Name name, Array<String>& ids) {
+  References list;
+  ReadList(object, name, list);
+  for (int i = 0; i < list.GetCount(); ++i) ids.Append(list[i].GetString());
+}
+
+int NumberOfIds(const Object& object, Name name) {
+  References list;
+  if (ReadList(object, name, list).HasError()) return 0;
+  return list.GetCount();
+}
+
+void RemoveId(Object& object, Name name, const String& id) {
+  References list;
+  if (ReadList(object, name, list).HasError()) return;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    if (list[i].GetString() == id) {
+      list.RemoveAt(i);
+      object.SetAttributeValue(Text(name), list);
+      return;
+    }
+  }
+}
+
+void RemoveIdAt(Object& object, Name name, int index) {
+  if (index < 0) throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
+  References list;
+  if (ReadList(object, name, list).HasError()) return;
+  if (index >= list.GetCount()) throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
+  list.RemoveAt(index);
+  object.SetAttributeValue(Text(name), list);
+}
+
+void RemoveIdObject(Object& object, Name name, IdObject* target) {
+  References list;
+  if (ReadList(object, name, list).HasError()) return;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    if (TargetOf(list, i) == target) {
+      list.RemoveAt(i);
+      object.SetAttributeValue(Text(name), list);
+      return;
+    }
+  }
+}
+
+IdObject* ResolveRefAt(Object& object, Name name, int index, Configuration* configuration) {
+  if (index < 0) return nullptr;
+  References resolved;
+  if (object.ResolveAttributeValue(Text(name), resolved, configuration).HasError()) return nullptr;
+  if (index >= resolved.GetCount()) return nullptr;
+  return static_cast<IdObject*>(TargetOf(resolved, index));
+}
+
+void ResolveRefs(Object& object, Name name, Array<IdObject*>& targets,
+                 Configuration* configuration) {
+  References resolved;
+  object.ResolveAttributeValue(Text(name), resolved, configuration);
+  for (int i = 0; i < resolved.GetCount(); ++i) {
+    targets.Append(static_cast<IdObject*>(TargetOf(resolved, i)));
+  }
+}
+
+int SetIdAt(Object& object, Name name, int index, const String& id) {
+  if (index < 0) return 0;
+  References list;
+  if (ReadList(object, name, list).HasError() || index >= list.GetCount()) return 0;
+  list[index].SetString(id);
+  return object.SetAttributeValue(Text(name), list).Ok();
+}
+
+int SetRefAt(Object& object, Name name, int index, IdObject* target) {
+  if (index < 0) return 0;
+  References list;
+  if (ReadList(object, name, list).HasError() || index >= list.GetCount()) return 0;
+  list[index] = kovra_api::Reference(Handle(target));
+  return object.SetAttributeValue(Text(name), list).Ok();
+}
+
+// Single URI references: the caller's handle is assigned whatever the library answers.
+
+Result GetURI(const Object& object, Name name, Handle& handle) {
+  kovra_api::Reference reference;
+  Result result = object.GetAttributeValue(Text(name), reference);
+  handle = reference.GetHandle();
+  return result;
+}
+
+Result SetURI(Object& object, Name name, const Handle& handle) {
+  return object.SetAttributeValue(Text(name), kovra_api::Reference(handle));
+}
+
+Result ResolveURI(Object& object, Name name, Handle& handle, Configuration* configuration) {
+  kovra_api::Reference reference;
+  Result result = object.ResolveAttributeValue(Text(name), reference, configuration);
+  handle = reference.GetHandle();
+  return result;
+}
+
+// Lists of URI references: a bad index adds error 16 to the read's result (the text getter
+// throws it); an edit answers the write-back's result.
+
+Result AddURI(Object& object, Name name, const Handle& handle) {
+  return object.AddAttributeValue(Text(name), kovra_api::Reference(handle));
+}
+
+Result AddURIText(Object& object, Name name, const String& uri) {
+  return object.AddAttributeValue(Text(name), kovra_api::Reference(uri));
+}
+
+Result GetURIAt(const Object& object, Name name, int index, Handle& handle) {
+  References list;
+  Result result = ReadList(object, name, list);
+  if (InRange(list, index)) {
+    handle = list[index].GetHandle();
+  } else {
+    result.AddError(kovra_api::Error(kovra_api::kovraErrorBadIndex));
+  }
+  return result;
+}
+
+String GetURITextAt(const Object& object, Name name, int index) {
+  if (index < 0) throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
+  References list;
+  ReadList(object, name, list);
+  if (index >= list.GetCount()) throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
+  return list[index].GetString();
+}
+
+Result SetURIAt(Object& object, Name name, int index, const Handle& handle) {
+  References list;
+  Result result = ReadList(object, name, list);
+  if (!InRange(list, index)) {
+    result.AddError(kovra_api::Error(kovra_api::kovraErrorBadIndex));
+    return result;
+  }
+  list[index] = kovra_api::Reference(handle);
+  result = object.SetAttributeValue(Text(name), list);
+  return result;
+}
+
+Result SetURITextAt(Object& object, Name name, int index, const String& uri) {
+  References list;
+  Result result = ReadList(object, name, list);
+  if (!InRange(list, index)) {
+    result.AddError(kovra_api::Error(kovra_api::kovraErrorBadIndex));
+    return result;
+  }
+  list[index].SetString(uri);
+  result = object.SetAttributeValue(Text(name), list);
+  return result;
+}
+
+Result DeleteURIAt(Object& object, Name name, int index) {
+  References list;
+  Result result = ReadList(object, name, list);
+  if (!InRange(list, index)) {
+    result.AddError(kovra_api::Error(kovra_api::kovraErrorBadIndex));
+    return result;
+  }
+  list.RemoveAt(index);
+  result = object.SetAttributeValue(Text(name), list);
+  return result;
+}
+
+int NumberOfURIs(const Object& object, Name name) {
+  References list;
+  ReadList(object, name, list);
+  return list.GetCount();
+}
+
+Result ResolveURIAt(Object& object, Name name, int index, Handle& handle,
+                    Configuration* configuration) {
+  References resolved;
+  Result result = object.ResolveAttributeValue(Text(name), resolved, configuration);
+  if (result.HasError()) return result;
+  if (InRange(resolved, index)) {
+    handle = resolved[index].GetHandle();
+  } else {
+    result.AddError(kovra_api::Error(kovra_api::kovraErrorBadIndex));
+  }
+  return result;
+}
+
+}  // namespace kovra_frame

@@ -1,0 +1,96 @@
+// Value fields: attributes, string elements, enumerated attributes, integer and double lists,
+// double triples and vectors.
+
+#include "frame/Members.h"
+
+namespace kovra_frame {
+
+int Has(const Object& object, Name name) {
+  return object.HasField(Text(name), kovra_api::kovraLookupAttribute);
+}
+
+Result Unset(Object& object, Name name) { return object.ResetAttributeValue(Text(name)); }
+
+String GetString(const Object& object, Name name) {
+  String value;
+  if (object.GetAttributeValue(Text(name), value).HasError()) return String::EmptyString();
+  return value;
+}
+
+Result SetString(Object& object, Name name, const String& value) {
+  return object.SetAttributeValue(Text(name), value);
+}
+
+int GetInt(const Object& object, Name name) {
+  int value = 0;
+  object.GetAttributeValue(Text(name), value);
+  return value;
+}
+
+Result SetInt(Object& object, Name name, int value) {
+  return object.SetAttributeValue(Text(name), value);
+}
+
+double GetDouble(const Object& object, Name name) {
+  double value = 0.0;
+  object.GetAttributeValue(Text(name), value);
+  return value;
+}
+
+Result SetDouble(Object& object, Name name, double value) {
+  return object.SetAttributeValue(Text(name), value);
+}
+
+Result GetIntList(const Object& object, Name name, Array<int>& values) {
+  return object.GetAttributeValue(Text(name), values);
+}
+
+Result SetIntList(Object& object, Name name, const Array<int>& values) {
+  return object.SetAttributeValue(Text(name), values);
+}
+
+Result GetDoubleList(const Object& object, Name name, Array<double>& values) {
+  return object.GetAttributeValue(Text(name), values);
+}
+
+Result SetDoubleList(Object& object, Name name, const Array<double>& values) {
+  return object.SetAttributeValue(Text(name), values);
+}
+
+// A triple goes through an array of the module's own; the caller's buffer holds three doubles,
+// of which the getter fills as many as the library supplies, at most three.
+Result GetTriple(const Object& object, Name name, double* values) {
+  Array<double> read;
+  Result result = object.GetAttributeValue(Text(name), read);
+  if (result.Ok() && values != nullptr) {
+    const int count = read.GetCount() < 3 ? read.GetCount() : 3;
+    kovra_api::Allocator::copy(values, read.GetStorage(), count * sizeof(double));
+  }
+  return result;
+}
+
+Result SetTriple(Object& object, Name name, const double* values) {
+  Array<double> written(3);
+  written.Append(3, values);
+  return object.SetAttributeValue(Text(name), written);
+}
+
+Result GetVector(const Object& object, Name name, kovra_api::Vector& value) {
+  return object.GetAttributeValue(Text(name), value);
+}
+
+Result SetVector(Object& object, Name name, const kovra_api::Vector& value) {
+  return object.SetAttributeValue(Text(name), value);
+}
+
+String GetEnumText(const Object& object, Name name) {
+  String text;
+  object.GetAttributeValue(Text(name), text);
+  return text;
+}
+
+Result SetEnum(Object& object, Name name, const kovra_api::EnumBase& value) {
+  return object.SetAttributeValue(Text(name), value.ToString());
+}
+
+}  // namespace kovra_frame

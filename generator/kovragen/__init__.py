@@ -1,0 +1,1 @@
+"""The code generator of the module: schema descriptions in, C++ out."""

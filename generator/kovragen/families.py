@@ -1,0 +1,232 @@
+"""The field kinds and the typed members each kind gives.
+
+A member is one line of C++ that calls the family's helper in frame/; all behaviour lives there.
+Placeholders in the bodies: {N} the field name (16-bit literal), {K} the element key (16-bit
+literal), {C} the element class (narrow qualified name), {E} the element class in C++, {ENUM} the
+enumeration class.
+"""
+
+from dataclasses import dataclass
+
+
+@dataclass(frozen=True)
+class Kind:
+    code: int       # field-kind code; None: the enumeration's field-kind id
+    length: int     # registered field length; None: none
+    family: str
+    reference: bool = False  # the member stem loses a final Ref/Refs
+
+
+KINDS = {
+    "bool": Kind(1, None, "int"),
+    "int": Kind(2, None, "int"),
+    "double": Kind(3, None, "double"),
+    "string": Kind(4, None, "string"),
+    "string_element": Kind(13, 1, "string"),
+    "int_list": Kind(2, 0, "int_list"),
+    "double_list": Kind(3, 0, "double_list"),
+    "double_triple": Kind(3, 3, "double_triple"),
+    "vector": Kind(20, 3, "vector"),
+    "enum": Kind(None, None, "enum"),
+    "id_ref": Kind(5, None, "id_ref", True),
+    "id_refs": Kind(6, None, "id_refs", True),
+    "uri_ref": Kind(9, None, "uri_ref", True),
+    "uri_refs": Kind(10, None, "uri_refs", True),
+    "element": Kind(7, None, "element"),
+    "elements": Kind(8, None, "elements"),
+}
+
+# Constructors (default, owner, copy), destructor and copy assignment of every generated class.
+FRAME_MEMBERS = 5
+
+STRING = "kovra_api::String"
+RESULT = "kovra_api::Result"
+HANDLE = "kovra_api::Handle"
+CONFIG = "kovra_api::Configuration*"
+IDOBJECT = "kovra60::IdObject*"
+
+
+@dataclass(frozen=True)
+class Member:
+    result: str
+    name: str
+    params: tuple  # ((type, name), ...)
+    const: bool
+    body: str      # the statement, with placeholders
+
+
+def _m(result, name, params, const, body):
+    return Member(result, name, tuple(params), const, body)
+
+
+def _values(value_type, get_helper, set_helper, getter_param=None):
+    """The four members of a value field."""
+    if getter_param is None:
+        get = lambda s: _m(value_type, f"Get{s}", [], True, f"return kovra_frame::{get_helper}(*this, {{N}});")
+    else:
+        get = lambda s: _m(RESULT, f"Get{s}", [getter_param], True,
+                           f"return kovra_frame::{get_helper}(*this, {{N}}, {getter_param[1]});")
+    if getter_param is None:
+        set_param = (value_type, "value")
+    else:
+        set_param = (setter_type(getter_param[0]), getter_param[1])
+    return lambda s: [
+        get(s),
+        _m("int", f"Has{s}", [], True, "return kovra_frame::Has(*this, {N});"),
+        _m(RESULT, f"Set{s}", [set_param], False,
+           f"return kovra_frame::{set_helper}(*this, {{N}}, {set_param[1]});"),
+        _m(RESULT, f"Unset{s}", [], False, "return kovra_frame::Unset(*this, {N});"),
+    ]
+
+
+def setter_type(getter_type):
+    """The setter's parameter for a getter's out-parameter: Array<int>& -> const Array<int>&."""
+    return "const " + getter_type
+
+
+def _string(s):
+    return [
+        _m(STRING, f"Get{s}", [], True, "return kovra_frame::GetString(*this, {N});"),
+        _m("int", f"Has{s}", [], True, "return kovra_frame::Has(*this, {N});"),
+        _m(RESULT, f"Set{s}", [(f"const {STRING}&", "value")], False,
+           "return kovra_frame::SetString(*this, {N}, value);"),
+        _m(RESULT, f"Unset{s}", [], False, "return kovra_frame::Unset(*this, {N});"),
+    ]
+
+
+def _enum(s):
+    return [
+        _m("{ENUM}", f"Get{s}", [], True, "return kovra_frame::GetEnum<{ENUM}>(*this, {N});"),
+        _m(RESULT, f"Set{s}", [("const {ENUM}&", "value")], False,
+           "return kovra_frame::SetEnum(*this, {N}, value);"),
+    ]
+
+
+def _id_ref(s):
+    return [
+        _m(STRING, f"Get{s}Id", [], True, "return kovra_frame::GetId(*this, {N});"),
+        _m("int", f"Set{s}Id", [(f"const {STRING}&", "id")], False, "return kovra_frame::SetId(*this, {N}, id);"),
+        _m("int", f"Set{s}Ref", [(IDOBJECT, "object")], False, "return kovra_frame::SetRef(*this, {N}, object);"),
+        _m("int", f"Has{s}Ref", [], True, "return kovra_frame::Has(*this, {N});"),
+        _m("void", f"Remove{s}Ref", [], False, "kovra_frame::Remove(*this, {N});"),
+        _m(IDOBJECT, f"Resolve{s}Ref", [(CONFIG, "configuration")], False,
+           "return kovra_frame::ResolveRef(*this, {N}, configuration);"),
+    ]
+
+
+def _id_refs(s):
+    return [
+        _m("int", f"Add{s}Id", [(f"const {STRING}&", "id")], False, "return kovra_frame::AddId(*this, {N}, id);"),
+        _m("int", f"Add{s}Ref", [(IDOBJECT, "object")], False, "return kovra_frame::AddRef(*this, {N}, object);"),
+        _m(STRING, f"Get{s}Id", [("int", "index")], True, "return kovra_frame::GetIdAt(*this, {N}, index);"),
+        _m("void", f"Get{s}Ids", [(f"kovra_api::Array<{STRING}>&", "ids")], True,
+           "kovra_frame::GetIds(*this, {N}, ids);"),
+        _m("int", f"Has{s}Refs", [], True, "return kovra_frame::Has(*this, {N});"),
+        _m("int", f"NumberOf{s}Refs", [], True, "return kovra_frame::NumberOfIds(*this, {N});"),
+        _m("void", f"Remove{s}Ref", [(f"const {STRING}&", "id")], False, "kovra_frame::RemoveId(*this, {N}, id);"),
+        _m("void", f"Remove{s}Ref", [("int", "index")], False, "kovra_frame::RemoveIdAt(*this, {N}, index);"),
+        _m("void", f"Remove{s}Ref", [(IDOBJECT, "object")], False,
+           "kovra_frame::RemoveIdObject(*this, {N}, object);"),
+        _m("void", f"Remove{s}Refs", [], False, "kovra_frame::Remove(*this, {N});"),
+        _m(IDOBJECT, f"Resolve{s}Ref", [("int", "index"), (CONFIG, "configuration")], False,
+           "return kovra_frame::ResolveRefAt(*this, {N}, index, configuration);"),
+        _m("void", f"Resolve{s}Refs", [("kovra_api::Array<kovra60::IdObject*>&", "objects"), (CONFIG, "configuration")],
+           False, "kovra_frame::ResolveRefs(*this, {N}, objects, configuration);"),
+        _m("int", f"Set{s}Id", [("int", "index"), (f"const {STRING}&", "id")], False,
+           "return kovra_frame::SetIdAt(*this, {N}, index, id);"),
+        _m("int", f"Set{s}Ref", [("int", "index"), (IDOBJECT, "object")], False,
+           "return kovra_frame::SetRefAt(*this, {N}, index, object);"),
+    ]
+
+
+def _uri_ref(s):
+    return [
+        _m(RESULT, f"Get{s}URI", [(f"{HANDLE}&", "handle")], True, "return kovra_frame::GetURI(*this, {N}, handle);"),
+        _m(STRING, f"Get{s}URI", [], True, "return kovra_frame::GetString(*this, {N});"),
+        _m(RESULT, f"Set{s}URI", [(f"const {HANDLE}&", "handle")], False,
+           "return kovra_frame::SetURI(*this, {N}, handle);"),
+        _m(RESULT, f"Set{s}URI", [(f"const {STRING}&", "uri")], False,
+           "return kovra_frame::SetString(*this, {N}, uri);"),
+        _m("int", f"Has{s}URI", [], True, "return kovra_frame::Has(*this, {N});"),
+        _m(RESULT, f"Resolve{s}URI", [(f"{HANDLE}&", "handle"), (CONFIG, "configuration")], False,
+           "return kovra_frame::ResolveURI(*this, {N}, handle, configuration);"),
+        _m(RESULT, f"Delete{s}URI", [], False, "return kovra_frame::Unset(*this, {N});"),
+    ]
+
+
+def _uri_refs(s):
+    return [
+        _m(RESULT, f"Add{s}URI", [(f"const {HANDLE}&", "handle")], False,
+           "return kovra_frame::AddURI(*this, {N}, handle);"),
+        _m(RESULT, f"Add{s}URI", [(f"const {STRING}&", "uri")], False,
+           "return kovra_frame::AddURIText(*this, {N}, uri);"),
+        _m(RESULT, f"Get{s}URI", [("int", "index"), (f"{HANDLE}&", "handle")], True,
+           "return kovra_frame::GetURIAt(*this, {N}, index, handle);"),
+        _m(STRING, f"Get{s}URI", [("int", "index")], True, "return kovra_frame::GetURITextAt(*this, {N}, index);"),
+        _m(RESULT, f"Set{s}URI", [("int", "index"), (f"const {HANDLE}&", "handle")], False,
+           "return kovra_frame::SetURIAt(*this, {N}, index, handle);"),
+        _m(RESULT, f"Set{s}URI", [("int", "index"), (f"const {STRING}&", "uri")], False,
+           "return kovra_frame::SetURITextAt(*this, {N}, index, uri);"),
+        _m(RESULT, f"Delete{s}URI", [("int", "index")], False, "return kovra_frame::DeleteURIAt(*this, {N}, index);"),
+        _m(RESULT, f"Delete{s}URIs", [], False, "return kovra_frame::Unset(*this, {N});"),
+        _m("int", f"Has{s}URIs", [], True, "return kovra_frame::Has(*this, {N});"),
+        _m("int", f"NumberOf{s}URIs", [], True, "return kovra_frame::NumberOfURIs(*this, {N});"),
+        _m(RESULT, f"Resolve{s}URI", [("int", "index"), (f"{HANDLE}&", "handle"), (CONFIG, "configuration")], False,
+           "return kovra_frame::ResolveURIAt(*this, {N}, index, handle, configuration);"),
+    ]
+
+
+def _elements(e, p):
+    return [
+        _m(RESULT, f"Add{e}", [("{E}*", "child")], False, "return kovra_frame::Attach(*this, {K}, child);"),
+        _m("{E}*", f"Add{e}", [], False, "return static_cast<{E}*>(kovra_frame::AddChild(*this, {C}, {K}));"),
+        _m("{E}*", f"Get{e}", [("int", "index")], True,
+           "return static_cast<{E}*>(kovra_frame::GetChildAt(*this, {K}, index));"),
+        _m("void", f"Get{p}", [("kovra_api::Array<{E}*>&", "children")], True,
+           "kovra_frame::GetChildren(*this, {K}, children);"),
+        _m("int", f"NumberOf{p}", [], True, "return kovra_frame::NumberOfChildren(*this, {K});"),
+        _m("void", f"Delete{e}", [("int", "index")], False, "kovra_frame::DeleteChildAt(*this, {K}, index);"),
+        _m("void", f"Delete{e}", [("{E}*", "child")], False, "kovra_frame::DeleteChild(*this, child);"),
+        _m("void", f"Delete{p}", [], False, "kovra_frame::DeleteChildren(*this, {K});"),
+    ]
+
+
+def _element(e):
+    return [
+        _m("{E}*", f"Add{e}", [], False, "return static_cast<{E}*>(kovra_frame::AddSingleChild(*this, {C}, {K}));"),
+        _m(RESULT, f"Set{e}", [("{E}*", "child")], False, "return kovra_frame::Attach(*this, {K}, child);"),
+        _m("{E}*", f"Get{e}", [], True, "return static_cast<{E}*>(kovra_frame::GetSingleChild(*this, {K}));"),
+        _m("void", f"Delete{e}", [], False, "kovra_frame::DeleteChildren(*this, {K});"),
+    ]
+
+
+_VALUE_FAMILIES = {
+    "int": _values("int", "GetInt", "SetInt"),
+    "double": _values("double", "GetDouble", "SetDouble"),
+    "int_list": _values(None, "GetIntList", "SetIntList", ("kovra_api::Array<int>&", "values")),
+    "double_list": _values(None, "GetDoubleList", "SetDoubleList", ("kovra_api::Array<double>&", "values")),
+    "double_triple": _values(None, "GetTriple", "SetTriple", ("double*", "values")),
+    "vector": _values(None, "GetVector", "SetVector", ("kovra_api::Vector&", "value")),
+}
+
+
+def members(field, stem, plural):
+    """The typed members of a field, in declaration order."""
+    family = KINDS[field.kind].family
+    if family in _VALUE_FAMILIES:
+        return _VALUE_FAMILIES[family](stem)
+    if family == "string":
+        return _string(stem)
+    if family == "enum":
+        return _enum(stem)
+    if family == "id_ref":
+        return _id_ref(stem)
+    if family == "id_refs":
+        return _id_refs(stem)
+    if family == "uri_ref":
+        return _uri_ref(stem)
+    if family == "uri_refs":
+        return _uri_refs(stem)
+    if family == "elements":
+        return _elements(field.name, plural)
+    return _element(field.name)

@@ -1,0 +1,54 @@
+#pragma once
+
+// The schemas' base URI: every schema namespace URI is this text followed by the schema's path.
+#define KOVRA_SCHEMAS_BASE_URI "http://www.kovra.example"
+
+// The namespace URI of the library's own classes (and of the schemas that share it).
+#define KOVRA_BASE_NAMESPACE_URI KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRASchema"
+
+namespace kovra_api {
+
+// Field kinds given to ClassDescriptor::RegisterField. An enumerated attribute is registered with
+// its enumeration's field-kind id (EnumBase::Init) instead.
+enum FieldKind {
+  kovraFieldBool = 1,
+  kovraFieldInt = 2,
+  kovraFieldDouble = 3,
+  kovraFieldString = 4,
+  kovraFieldIdRef = 5,
+  kovraFieldIdRefs = 6,
+  kovraFieldElement = 7,
+  kovraFieldElements = 8,
+  kovraFieldUriRef = 9,
+  kovraFieldUriRefs = 10,
+  kovraFieldStringElement = 13,
+  kovraFieldVector = 20,
+};
+
+// Error codes carried by Error, Result and Exception.
+enum ErrorCode {
+  kovraErrorBadArgument = 2,
+  kovraErrorBadIndex = 16,
+  // The library's own codes.
+  kovraErrorNoValue = 32,       // the field holds no value
+  kovraErrorUnknownField = 33,  // the object's class does not register the field or element key
+  kovraErrorWrongForm = 34,     // the value form does not fit the field's kind
+  kovraErrorNoClass = 35,       // the object has no registered class
+  kovraErrorRefused = 36,       // the library refused an attachment
+  kovraErrorUnresolved = 37,    // a reference could not be resolved
+  kovraErrorUnknownClass = 38,  // no class is registered under the name
+  kovraErrorDuplicateClass = 39,
+  kovraErrorBadRegistration = 40,
+  kovraErrorOutOfMemory = 41,
+};
+
+// The second argument of Object::HasField.
+enum Lookup {
+  kovraLookupAttribute = 2,  // a field name: is a value stored?
+  kovraLookupElement = 4,    // an element key: is a child filed under it?
+};
+
+// Class id of a class whose descriptor initializer has not run yet.
+const short kovraClassUnregistered = -999;
+
+}  // namespace kovra_api

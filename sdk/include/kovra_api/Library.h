@@ -1,0 +1,31 @@
+#pragma once
+
+#include "kovra_api/ClassDescriptor.h"
+#include "kovra_api/Export.h"
+#include "kovra_api/Result.h"
+#include "kovra_api/String.h"
+
+namespace kovra_api {
+
+class Object;
+
+// The library's class registry.
+class KOVRA_API Library {
+ public:
+  // The first call registers the library's own classes; every call then runs the descriptor
+  // initializers of the link nodes that have not run yet, in the order the nodes were built.
+  // A class whose qualified name is already registered, or whose initializer fails, is refused;
+  // the others are registered all the same. The result lists every refusal.
+  static Result Initialize();
+
+  static int GetClassCount();
+  static const ClassDescriptor* GetClassAt(int index);  // in registration order
+  static const ClassDescriptor* FindClass(const String& qualifiedName);
+  static const ClassDescriptor* FindClass(short id);
+
+  // A new object of the named class, built by the class's factory; null when no class has that
+  // name or the factory yields nothing.
+  static Object* CreateObject(const String& qualifiedName);
+};
+
+}  // namespace kovra_api

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "kovra_api/Allocator.h"
+#include "kovra_api/Array.h"
+#include "kovra_api/Export.h"
+#include "kovra_api/Reference.h"
+#include "kovra_api/Result.h"
+#include "kovra_api/String.h"
+
+namespace kovra_api {
+
+class ClassData;
+class ClassDescriptor;
+
+// An element of a document. Every class of the object model derives from it. Its values live in
+// generic field storage, addressed by the field names the object's class (or a base class)
+// registered; its children are owned by it and filed under element keys.
+//
+// The library is strict: an operation on a field or key that the class does not register, or with
+// a value form that does not fit the field's kind, fails with a Result that names the class and the
+// field, and changes nothing.
+class KOVRA_API Object : public Allocator {
+ protected:
+  Object();
+
+ public:
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object();  // destroys the children and leaves the owner
+  virtual ClassData* GetImplementation() const;
+
+  // Binds the object to the registered class of that id; 0 (or an id that is not registered)
+  // leaves it without a class. Returns 1 when a class was bound.
+  int InitData(short classId);
+
+  // Attaches this object as a child of owner: under the owner's element field that takes this
+  // object's class (without a key), or under the given element key.
+  Result SetOwner(Object* owner);
+  Result SetOwner(Object* owner, const String& key);
+
+  // kovraLookupAttribute: 1 when a value is stored under the field name;
+  // kovraLookupElement: 1 when a child is filed under the element key. 0 otherwise.
+  int HasField(const String& nameOrKey, int lookup) const;
+
+  Result GetAttributeValue(const String& name, String& value) const;
+  Result GetAttributeValue(const String& name, int& value) const;
+  Result GetAttributeValue(const String& name, double& value) const;
+  Result GetAttributeValue(const String& name, Vector& value) const;
+  Result GetAttributeValue(const String& name, Reference& value) const;
+  Result GetAttributeValue(const String& name, Array<int>& values) const;  // replaces the contents
+  Result GetAttributeValue(const String& name, Array<double>& values) const;
+  Result GetAttributeValue(const String& name, Array<Reference>& values) const;
+
+  Result SetAttributeValue(const String& name, const String& value);
+  Result SetAttributeValue(const String& name, int value);
+  Result SetAttributeValue(const String& name, double value);
+  Result SetAttributeValue(const String& name, const Vector& value);
+  Result SetAttributeValue(const String& name, const Reference& value);
+  Result SetAttributeValue(const String& name, const Array<int>& values);
+  Result SetAttributeValue(const String& name, const Array<double>& values);
+  Result SetAttributeValue(const String& name, const Array<Reference>& values);
+
+  Result ResetAttributeValue(const String& name);
+  Result AddAttributeValue(const String& name, const Reference& value);  // appends to a reference list
+
+  // Resolves the stored reference(s): ID texts by the "id" of the IdObjects of this object's
+  // document, URI texts through the configuration, handles to their own objects. The out-parameters
+  // receive references holding handles.
+  Result ResolveAttributeValue(const String& name, Reference& target, Configuration* configuration);
+  Result ResolveAttributeValue(const String& name, Array<Reference>& targets,
+                               Configuration* configuration);
+
+  // Creates a child of the registered class elementClass under the key; out receives it.
+  Result AddElement(const String& elementClass, const String& key, Object*& out);
+  Result GetElementsByField(const String& key, Array<Object*>& children) const;  // replaces the contents
+  Result DeleteElement(Object* child);  // a child of this object, under any key
+  Result DeleteElementsByField(const String& key);
+
+  // Readers.
+  Object* GetOwner() const;
+  short GetClassId() const;                     // kovraClassUnregistered when unbound
+  const ClassDescriptor* GetDescriptor() const;  // null when unbound
+
+ private:
+  ClassData* data_;
+};
+
+}  // namespace kovra_api

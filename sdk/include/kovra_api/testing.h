@@ -1,0 +1,70 @@
+#pragma once
+
+// Hooks for tests of the library and of extension modules. Production code never needs them.
+
+#include <string>
+#include <vector>
+
+#include "kovra_api/Export.h"
+
+namespace kovra_api {
+namespace testing {
+
+// The call log: while started, the library records its calls in order, one text each:
+//   descriptor calls   "GetClass()", "SetVersion(<text>)", "SetName(<text>)", "SetSchemaName(<text>)",
+//                      "SetNamespace(<uri>, <prefix>)", "SetMakeFunction()", "SetBaseClass(<text>)",
+//                      "SetEquivalenceClass(<text>)" (the shared empty string: "SetEquivalenceClass(EmptyString)"),
+//                      "SetIsAbstract(<n>)", "SetDeprecated(<n>)", "RegisterField(<name>, <kind>)",
+//                      "SetFieldClass(<name>, <class>, <n>)", "SetFieldAllowedValues(<name>, <v1>|<v2>|...)",
+//                      "SetFieldLength(<name>, <n>)", "SetFieldRequired(<name>, <n>)",
+//                      "SetFieldDefault(<name>, <text>)", "SetFieldDeprecated(<name>, <n>)"
+//   objects            "InitData(<id>)", "SetOwner()", "SetOwner(<key>)",
+//                      "HasField(<name>, <lookup>)", "GetAttributeValue(<name>, <form>)",
+//                      "SetAttributeValue(<name>, <form>)", "ResetAttributeValue(<name>)",
+//                      "AddAttributeValue(<name>)", "ResolveAttributeValue(<name>, <form>)",
+//                      "AddElement(<class>, <key>)", "GetElementsByField(<key>)", "DeleteElement()",
+//                      "DeleteElementsByField(<key>)"
+//                      where <form> is String, int, double, Vector, Reference, int[], double[] or Reference[]
+//   start-up, unload   "Init(<id>)", "EnumBase()", "~EnumBase(<value or kept text>)", "LinkNode()",
+//                      "~LinkNode(<class name, or empty when it never registered>)"
+// The log outlives every static object, so it can be read after a module is unloaded.
+KOVRA_API void StartCallLog();  // clears the log and starts recording
+KOVRA_API void StopCallLog();
+KOVRA_API std::vector<std::string> CallLog();
+
+// Allocation failures: the next count calls of Allocator::operator new or operator new[] yield null.
+KOVRA_API void FailAllocations(int count);
+
+struct AllocatorCounts {
+  int objectNews;      // Allocator::operator new
+  int objectDeletes;   // Allocator::operator delete
+  int arrayNews;       // Allocator::operator new[]
+  int arrayDeletes;    // Allocator::operator delete[]
+  int allocates;       // Allocator::allocate
+  int deallocates;     // Allocator::deallocate
+};
+KOVRA_API AllocatorCounts GetAllocatorCounts();
+
+// Attachments: while refused, every SetOwner fails with kovraErrorRefused and this message.
+KOVRA_API void RefuseAttachments(const char* message);
+
+// Field operations: every call of the operation (e.g. "SetAttributeValue") on the field name or
+// key fails with kovraErrorRefused and changes nothing, until the hooks are reset.
+KOVRA_API void FailOperation(const char* operation, const char* nameOrKey);
+
+// Live instances (constructed and not yet destroyed).
+KOVRA_API int LiveStrings();
+KOVRA_API int LiveReferences();
+
+// The class names of the live link nodes in the order they were built ("" for a node whose
+// initializer has not run or was refused).
+KOVRA_API std::vector<std::string> LinkNodeClasses();
+
+// The descriptor initializers of the live link nodes, in the order the nodes were built.
+KOVRA_API std::vector<int (*)(void*)> LinkNodeFunctions();
+
+// Back to normal: no refusals, no failures (the call log and the counters are left as they are).
+KOVRA_API void ResetHooks();
+
+}  // namespace testing
+}  // namespace kovra_api

@@ -1,0 +1,246 @@
+#include "kovra_api/ClassDescriptor.h"
+
+#include <string>
+
+#include "DescriptorFacts.h"
+#include "Internal.h"
+
+namespace kovra_api {
+namespace {
+
+// The shared empty string is told apart from other texts in the log: a descriptor may be given it.
+std::string LogText(const String& text) {
+  return &text == &String::EmptyString() ? std::string("EmptyString") : internal::Narrow(text);
+}
+
+void LogCall(const char* call, const std::string& arguments) {
+  internal::Log(std::string(call) + "(" + arguments + ")");
+}
+
+}  // namespace
+
+// --- FieldDescriptor
+
+FieldDescriptor::FieldDescriptor(Facts* facts) : facts_(facts) {}
+
+const String& FieldDescriptor::GetName() const { return facts_->name; }
+int FieldDescriptor::GetKind() const { return facts_->kind; }
+int FieldDescriptor::HasClass() const { return facts_->hasClass; }
+const String& FieldDescriptor::GetClass() const {
+  return facts_->hasClass ? facts_->fieldClass : internal::NoDataString();
+}
+int FieldDescriptor::HasAllowedValues() const { return facts_->hasAllowedValues; }
+int FieldDescriptor::GetAllowedValueCount() const {
+  return static_cast<int>(facts_->allowedValues.size());
+}
+const String& FieldDescriptor::GetAllowedValue(int index) const {
+  if (index < 0 || index >= GetAllowedValueCount()) return internal::NoDataString();
+  return facts_->allowedValues[index];
+}
+int FieldDescriptor::HasLength() const { return facts_->hasLength; }
+int FieldDescriptor::GetLength() const { return facts_->length; }
+int FieldDescriptor::IsRequired() const { return facts_->required; }
+int FieldDescriptor::HasDefault() const { return facts_->hasDefault; }
+const String& FieldDescriptor::GetDefault() const {
+  return facts_->hasDefault ? facts_->defaultText : internal::NoDataString();
+}
+int FieldDescriptor::IsDeprecated() const { return facts_->deprecated; }
+
+// --- ClassDescriptor: what initializers call
+
+ClassDescriptor::ClassDescriptor(short id) : facts_(new Facts) { facts_->id = id; }
+
+ClassDescriptor::~ClassDescriptor() { delete facts_; }
+
+short& ClassDescriptor::GetClass() {
+  if (internal::Logging()) internal::Log("GetClass()");
+  return facts_->id;
+}
+
+void ClassDescriptor::SetVersion(const String& version) {
+  if (internal::Logging()) LogCall("SetVersion", LogText(version));
+  facts_->hasVersion = true;
+  facts_->version = version;
+}
+
+void ClassDescriptor::SetName(const String& name) {
+  if (internal::Logging()) LogCall("SetName", LogText(name));
+  facts_->name = name;
+}
+
+void ClassDescriptor::SetSchemaName(const String& xmlType) {
+  if (internal::Logging()) LogCall("SetSchemaName", LogText(xmlType));
+  facts_->schemaName = xmlType;
+}
+
+int ClassDescriptor::SetNamespace(const String& uri, const String& prefix) {
+  if (internal::Logging()) LogCall("SetNamespace", LogText(uri) + ", " + LogText(prefix));
+  facts_->namespaceUri = uri;
+  facts_->prefix = prefix;
+  return 1;
+}
+
+void ClassDescriptor::SetMakeFunction(MakeFunction make) {
+  if (internal::Logging()) internal::Log("SetMakeFunction()");
+  facts_->make = make;
+}
+
+int ClassDescriptor::SetBaseClass(const String& base) {
+  if (internal::Logging()) LogCall("SetBaseClass", LogText(base));
+  facts_->baseClass = base;
+  return 1;
+}
+
+int ClassDescriptor::SetEquivalenceClass(const String& equivalence) {
+  if (internal::Logging()) LogCall("SetEquivalenceClass", LogText(equivalence));
+  facts_->equivalenceClass = equivalence;
+  return 1;
+}
+
+int ClassDescriptor::SetIsAbstract(int isAbstract) {
+  if (internal::Logging()) LogCall("SetIsAbstract", std::to_string(isAbstract));
+  facts_->hasAbstract = true;
+  facts_->isAbstract = isAbstract;
+  return 1;
+}
+
+void ClassDescriptor::SetDeprecated(int deprecated) {
+  if (internal::Logging()) LogCall("SetDeprecated", std::to_string(deprecated));
+  facts_->deprecated = deprecated;
+}
+
+// A second registration of a name is a problem and leaves the first as it was.
+void ClassDescriptor::RegisterField(const String& name, int kind) {
+  if (internal::Logging()) LogCall("RegisterField", LogText(name) + ", " + std::to_string(kind));
+  if (facts_->byName.count(internal::View(name)) != 0) {
+    facts_->problems.push_back("field \"" + internal::Narrow(name) + "\" is registered twice");
+    return;
+  }
+  auto facts = std::make_unique<FieldDescriptor::Facts>();
+  facts->name = name;
+  facts->kind = kind;
+  auto field = std::unique_ptr<FieldDescriptor>(new FieldDescriptor(facts.get()));
+  // The key views the name's own storage, which stays put while the descriptor lives.
+  facts_->byName.emplace(internal::View(facts->name), static_cast<int>(facts_->fields.size()));
+  facts_->fieldFacts.push_back(std::move(facts));
+  facts_->fields.push_back(std::move(field));
+}
+
+FieldDescriptor::Facts* ClassDescriptor::Facts::FacetTarget(const char* facet,
+                                                            const String& fieldName) {
+  const auto found = byName.find(internal::View(fieldName));
+  if (found != byName.end()) return fieldFacts[found->second].get();
+  problems.push_back(std::string(facet) + " for field \"" + internal::Narrow(fieldName) +
+                     "\", which is not registered");
+  return nullptr;
+}
+
+void ClassDescriptor::SetFieldClass(const String& name, const String& fieldClass, int flags) {
+  if (internal::Logging()) {
+    LogCall("SetFieldClass",
+            LogText(name) + ", " + LogText(fieldClass) + ", " + std::to_string(flags));
+  }
+  auto* field = facts_->FacetTarget("SetFieldClass", name);
+  if (field == nullptr) return;
+  field->hasClass = true;
+  field->fieldClass = fieldClass;
+}
+
+// The list lives only for the call: its texts are copied. A null list counts as an empty one.
+void ClassDescriptor::SetFieldAllowedValues(const String& name, const char* const* values) {
+  if (internal::Logging()) {
+    std::string joined;
+    for (const char* const* value = values; value != nullptr && *value != nullptr; ++value) {
+      if (value != values) joined += '|';
+      joined += *value;
+    }
+    LogCall("SetFieldAllowedValues", LogText(name) + ", " + joined);
+  }
+  auto* field = facts_->FacetTarget("SetFieldAllowedValues", name);
+  if (field == nullptr) return;
+  field->hasAllowedValues = true;
+  field->allowedValues.clear();
+  for (const char* const* value = values; value != nullptr && *value != nullptr; ++value) {
+    field->allowedValues.emplace_back(*value);
+  }
+}
+
+void ClassDescriptor::SetFieldLength(const String& name, int length) {
+  if (internal::Logging()) LogCall("SetFieldLength", LogText(name) + ", " + std::to_string(length));
+  auto* field = facts_->FacetTarget("SetFieldLength", name);
+  if (field == nullptr) return;
+  field->hasLength = true;
+  field->length = length;
+}
+
+void ClassDescriptor::SetFieldRequired(const String& name, int required) {
+  if (internal::Logging()) {
+    LogCall("SetFieldRequired", LogText(name) + ", " + std::to_string(required));
+  }
+  auto* field = facts_->FacetTarget("SetFieldRequired", name);
+  if (field == nullptr) return;
+  field->required = required;
+}
+
+void ClassDescriptor::SetFieldDefault(const String& name, const String& text) {
+  if (internal::Logging()) LogCall("SetFieldDefault", LogText(name) + ", " + LogText(text));
+  auto* field = facts_->FacetTarget("SetFieldDefault", name);
+  if (field == nullptr) return;
+  field->hasDefault = true;
+  field->defaultText = text;
+}
+
+void ClassDescriptor::SetFieldDeprecated(const String& name, int deprecated) {
+  if (internal::Logging()) {
+    LogCall("SetFieldDeprecated", LogText(name) + ", " + std::to_string(deprecated));
+  }
+  auto* field = facts_->FacetTarget("SetFieldDeprecated", name);
+  if (field == nullptr) return;
+  field->deprecated = deprecated;
+}
+
+// --- ClassDescriptor: what the library reads back
+
+short ClassDescriptor::GetId() const { return facts_->id; }
+int ClassDescriptor::HasVersion() const { return facts_->hasVersion; }
+const String& ClassDescriptor::GetVersion() const {
+  return facts_->hasVersion ? facts_->version : internal::NoDataString();
+}
+const String& ClassDescriptor::GetName() const { return facts_->name; }
+const String& ClassDescriptor::GetSchemaName() const { return facts_->schemaName; }
+const String& ClassDescriptor::GetNamespaceURI() const { return facts_->namespaceUri; }
+const String& ClassDescriptor::GetPrefix() const { return facts_->prefix; }
+
+String ClassDescriptor::GetQualifiedName() const {
+  std::u16string qualified(internal::View(facts_->namespaceUri));
+  qualified += u':';
+  qualified += internal::View(facts_->name);
+  return internal::FromUtf16(qualified);
+}
+
+MakeFunction ClassDescriptor::GetMakeFunction() const { return facts_->make; }
+const String& ClassDescriptor::GetBaseClass() const { return facts_->baseClass; }
+const String& ClassDescriptor::GetEquivalenceClass() const { return facts_->equivalenceClass; }
+int ClassDescriptor::HasAbstract() const { return facts_->hasAbstract; }
+int ClassDescriptor::IsAbstract() const { return facts_->isAbstract; }
+int ClassDescriptor::IsDeprecated() const { return facts_->deprecated; }
+int ClassDescriptor::IsFromLinkNode() const { return facts_->fromLinkNode; }
+int ClassDescriptor::GetFieldCount() const { return static_cast<int>(facts_->fields.size()); }
+
+const FieldDescriptor& ClassDescriptor::GetField(int index) const { return *facts_->fields[index]; }
+
+const FieldDescriptor* ClassDescriptor::FindField(const String& name) const {
+  const auto found = facts_->byName.find(internal::View(name));
+  return found != facts_->byName.end() ? facts_->fields[found->second].get() : nullptr;
+}
+
+String ClassDescriptor::GetProblems() const {
+  std::string joined;
+  for (const std::string& problem : facts_->problems) {
+    if (!joined.empty()) joined += "; ";
+    joined += problem;
+  }
+  return String(joined.c_str());
+}
+
+}  // namespace kovra_api

@@ -1,0 +1,118 @@
+#include "kovra_api/Library.h"
+
+#include <memory>
+#include <string>
+
+#include "DescriptorFacts.h"
+#include "Internal.h"
+#include "Registry.h"
+#include "kovra_api/Constants.h"
+#include "kovra_api/Object.h"
+
+namespace kovra_api {
+namespace {
+
+std::string Label(const ClassDescriptor& descriptor) {
+  if (descriptor.GetName().IsEmpty()) return "(unnamed)";
+  if (descriptor.GetNamespaceURI().IsEmpty()) return internal::Narrow(descriptor.GetName());
+  return internal::Narrow(descriptor.GetQualifiedName());
+}
+
+// Why a described class cannot be registered, or 0.
+int Refusal(const ClassDescriptor& descriptor, int described, short id, std::string& why) {
+  const std::string label = Label(descriptor);
+  if (described == 0) {
+    why = "class " + label + " was refused: its descriptor initializer failed";
+    return kovraErrorBadRegistration;
+  }
+  if (descriptor.GetName().IsEmpty()) {
+    why = "a class without a name was refused";
+    return kovraErrorBadRegistration;
+  }
+  if (descriptor.GetNamespaceURI().IsEmpty()) {
+    why = "class " + label + " was refused: it has no namespace";
+    return kovraErrorBadRegistration;
+  }
+  if (descriptor.GetMakeFunction() == nullptr) {
+    why = "class " + label + " was refused: it has no make function";
+    return kovraErrorBadRegistration;
+  }
+  if (descriptor.GetId() != id) {
+    why = "class " + label + " was refused: its initializer changed the class id";
+    return kovraErrorBadRegistration;
+  }
+  const String qualified = descriptor.GetQualifiedName();
+  if (internal::FindClassInfo(internal::View(qualified)) != nullptr) {
+    why = "class " + label + " is already registered";
+    return kovraErrorDuplicateClass;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Result Library::Initialize() {
+  internal::Registry& registry = internal::TheRegistry();
+  Result result;
+  if (!registry.libraryRegistered) {
+    registry.libraryRegistered = true;
+    internal::RegisterLibraryClasses(registry);
+  }
+  for (LinkNode* node = LinkNodeAccess::First(); node != nullptr; node = node->next_) {
+    if (node->ran_) continue;
+    node->ran_ = true;
+    const short id = registry.NextFreeId();
+    if (id == 0) {
+      result.AddError(Error(kovraErrorBadRegistration, "no class id is left"));
+      continue;
+    }
+    // Held until registered: refused, or left by an exception, it is discarded.
+    auto descriptor = std::make_unique<ClassDescriptor>(id);
+    descriptor->facts_->fromLinkNode = true;
+    LinkRecord record = {node, descriptor.get(), nullptr};
+    const int described = node->describe_ != nullptr ? node->describe_(&record) : 0;
+
+    std::string why;
+    const int code = Refusal(*descriptor, described, id, why);
+    if (code != 0) {
+      result.AddError(Error(code, String(why.c_str())));
+      if (record.classId != nullptr) *record.classId = kovraClassUnregistered;
+      continue;
+    }
+    // A descriptor that met problems is registered all the same; the result tells them.
+    const String problems = descriptor->GetProblems();
+    if (!problems.IsEmpty()) {
+      const std::string text = "class " + Label(*descriptor) + ": " + internal::Narrow(problems);
+      result.AddError(Error(kovraErrorBadRegistration, String(text.c_str())));
+    }
+    node->descriptor_ = descriptor.get();
+    registry.Add(descriptor.release(), node);
+  }
+  return result;
+}
+
+int Library::GetClassCount() { return static_cast<int>(internal::TheRegistry().classes.size()); }
+
+const ClassDescriptor* Library::GetClassAt(int index) {
+  const auto& classes = internal::TheRegistry().classes;
+  if (index < 0 || index >= static_cast<int>(classes.size())) return nullptr;
+  return classes[index]->descriptor;
+}
+
+const ClassDescriptor* Library::FindClass(const String& qualifiedName) {
+  const internal::ClassInfo* info = internal::FindClassInfo(internal::View(qualifiedName));
+  return info != nullptr ? info->descriptor : nullptr;
+}
+
+const ClassDescriptor* Library::FindClass(short id) {
+  const internal::ClassInfo* info = internal::FindClassInfo(id);
+  return info != nullptr ? info->descriptor : nullptr;
+}
+
+Object* Library::CreateObject(const String& qualifiedName) {
+  const internal::ClassInfo* info = internal::FindClassInfo(internal::View(qualifiedName));
+  if (info == nullptr || info->descriptor->GetMakeFunction() == nullptr) return nullptr;
+  return info->descriptor->GetMakeFunction()();
+}
+
+}  // namespace kovra_api

@@ -1,0 +1,166 @@
+#include "Registry.h"
+
+#include "Internal.h"
+#include "kovra_api/Constants.h"
+
+namespace kovra_api {
+namespace internal {
+
+Shape ShapeOf(const FieldDescriptor& field) {
+  const int kind = field.GetKind();
+  // A registered length turns a number field into a list (0: any count, 3: a triple).
+  switch (kind) {
+    case kovraFieldBool:
+    case kovraFieldInt:
+      return field.HasLength() ? Shape::kInts : Shape::kInt;
+    case kovraFieldDouble:
+      return field.HasLength() ? Shape::kDoubles : Shape::kDouble;
+    case kovraFieldString:
+    case kovraFieldStringElement:
+      return Shape::kText;
+    case kovraFieldVector:
+      return Shape::kVector;
+    case kovraFieldIdRef:
+    case kovraFieldUriRef:
+      return Shape::kReference;
+    case kovraFieldIdRefs:
+    case kovraFieldUriRefs:
+      return Shape::kReferences;
+    case kovraFieldElement:
+      return Shape::kElement;
+    case kovraFieldElements:
+      return Shape::kElements;
+    default:
+      return kind >= 100 ? Shape::kText : Shape::kNone;  // ids from 100 on are enumerations
+  }
+}
+
+ClassInfo::ClassInfo(ClassDescriptor* descriptor, LinkNode* node)
+    : descriptor(descriptor),
+      node(node),
+      qualified(std::u16string(View(descriptor->GetNamespaceURI())) + u":" +
+                std::u16string(View(descriptor->GetName()))) {}
+
+ClassInfo::~ClassInfo() { delete descriptor; }
+
+const FieldInfo* ClassInfo::FindField(std::u16string_view name) const {
+  Refresh();
+  const auto found = byName_.find(name);
+  return found != byName_.end() ? &fields_[found->second] : nullptr;
+}
+
+const FieldInfo* ClassInfo::FindElement(std::u16string_view key) const {
+  Refresh();
+  const auto found = byKey_.find(key);
+  return found != byKey_.end() ? &elements_[found->second] : nullptr;
+}
+
+const std::vector<FieldInfo>& ClassInfo::ElementFields() const {
+  Refresh();
+  return elements_;
+}
+
+bool ClassInfo::IsOrDerivesFrom(std::u16string_view qualifiedName) const {
+  Refresh();
+  for (const ClassInfo* link : chain_) {
+    if (link->qualified == qualifiedName) return true;
+  }
+  return false;
+}
+
+void ClassInfo::Refresh() const {
+  const Registry& registry = TheRegistry();
+  if (generation_ == registry.generation) return;
+  generation_ = registry.generation;
+
+  // The chain follows the base texts through the registry; "Object" or an unknown name ends it.
+  // It can hold no class twice, so a cycle of bases ends too.
+  chain_.clear();
+  for (const ClassInfo* link = this; link != nullptr;) {
+    bool seen = false;
+    for (const ClassInfo* earlier : chain_) seen = seen || earlier == link;
+    if (seen) break;
+    chain_.push_back(link);
+    link = FindClassInfo(View(link->descriptor->GetBaseClass()));
+  }
+
+  // A name registered by the class hides the same name of a base.
+  fields_.clear();
+  elements_.clear();
+  keyTexts_.clear();
+  for (const ClassInfo* link : chain_) {
+    const ClassDescriptor& d = *link->descriptor;
+    for (int i = 0; i < d.GetFieldCount(); ++i) {
+      const FieldDescriptor& field = d.GetField(i);
+      const Shape shape = ShapeOf(field);
+      fields_.push_back({&field, shape});
+      if (shape == Shape::kElement || shape == Shape::kElements) {
+        elements_.push_back({&field, shape});
+        keyTexts_.push_back(link->qualified + u":" + std::u16string(View(field.GetName())));
+      }
+    }
+  }
+  byName_.clear();
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    byName_.emplace(View(fields_[i].field->GetName()), static_cast<int>(i));
+  }
+  // Keys are views of keyTexts_, which no longer grows.
+  byKey_.clear();
+  for (std::size_t i = 0; i < elements_.size(); ++i) {
+    byKey_.emplace(keyTexts_[i], static_cast<int>(i));
+  }
+  for (std::size_t i = 0; i < elements_.size(); ++i) {
+    byKey_.emplace(View(elements_[i].field->GetName()), static_cast<int>(i));
+  }
+}
+
+short Registry::NextFreeId() const {
+  for (std::size_t id = 1; id < byId.size(); ++id) {
+    if (byId[id] == nullptr) return static_cast<short>(id);
+  }
+  const std::size_t next = byId.empty() ? 1 : byId.size();
+  return next <= 32767 ? static_cast<short>(next) : 0;
+}
+
+ClassInfo* Registry::Add(ClassDescriptor* descriptor, LinkNode* node) {
+  classes.push_back(std::make_unique<ClassInfo>(descriptor, node));
+  ClassInfo* info = classes.back().get();
+  byName.emplace(info->qualified, info);
+  const short id = descriptor->GetId();
+  if (static_cast<std::size_t>(id) >= byId.size()) byId.resize(id + 1, nullptr);
+  byId[id] = info;
+  ++generation;
+  return info;
+}
+
+void Registry::Remove(const ClassDescriptor* descriptor) {
+  for (auto it = classes.begin(); it != classes.end(); ++it) {
+    if ((*it)->descriptor != descriptor) continue;
+    byName.erase((*it)->qualified);
+    const short id = descriptor->GetId();
+    if (id > 0 && static_cast<std::size_t>(id) < byId.size()) byId[id] = nullptr;
+    classes.erase(it);
+    ++generation;
+    return;
+  }
+}
+
+Registry& TheRegistry() {
+  static Registry* registry = new Registry;
+  return *registry;
+}
+
+const ClassInfo* FindClassInfo(std::u16string_view qualifiedName) {
+  const Registry& registry = TheRegistry();
+  const auto found = registry.byName.find(qualifiedName);
+  return found != registry.byName.end() ? found->second : nullptr;
+}
+
+const ClassInfo* FindClassInfo(short id) {
+  const Registry& registry = TheRegistry();
+  if (id <= 0 || static_cast<std::size_t>(id) >= registry.byId.size()) return nullptr;
+  return registry.byId[id];
+}
+
+}  // namespace internal
+}  // namespace kovra_api

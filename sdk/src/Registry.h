@@ -1,0 +1,94 @@
+#pragma once
+
+// The class registry and what the library derives from each registered descriptor.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "kovra_api/ClassDescriptor.h"
+#include "kovra_api/LinkNode.h"
+#include "kovra_api/String.h"
+
+namespace kovra_api {
+namespace internal {
+
+// The value form a field takes, from its kind and length.
+enum class Shape : unsigned char {
+  kNone,  // a kind the library does not know: no form fits
+  kInt,
+  kInts,
+  kDouble,
+  kDoubles,
+  kText,
+  kVector,
+  kReference,
+  kReferences,
+  kElement,
+  kElements,
+};
+
+Shape ShapeOf(const FieldDescriptor& field);
+
+struct FieldInfo {
+  const FieldDescriptor* field;
+  Shape shape;
+};
+
+// A registered class. Its lookups cover the class and its bases; they are rebuilt after any change
+// of the registry, since a base may be registered (or removed) after the class itself.
+class ClassInfo {
+ public:
+  ClassInfo(ClassDescriptor* descriptor, LinkNode* node);
+  ClassInfo(const ClassInfo&) = delete;
+  ClassInfo& operator=(const ClassInfo&) = delete;
+  ~ClassInfo();
+
+  ClassDescriptor* const descriptor;  // owned
+  LinkNode* const node;               // null for the library's own classes
+  const std::u16string qualified;
+
+  const char* Name() const { return descriptor->GetName(); }
+  const FieldInfo* FindField(std::u16string_view name) const;
+  const FieldInfo* FindElement(std::u16string_view key) const;  // qualified or bare key
+  const std::vector<FieldInfo>& ElementFields() const;          // own class first, then the bases
+  bool IsOrDerivesFrom(std::u16string_view qualifiedName) const;
+
+ private:
+  void Refresh() const;
+
+  mutable unsigned generation_ = 0;
+  mutable std::vector<const ClassInfo*> chain_;
+  mutable std::vector<FieldInfo> fields_;
+  mutable std::unordered_map<std::u16string_view, int> byName_;
+  mutable std::vector<FieldInfo> elements_;
+  mutable std::vector<std::u16string> keyTexts_;
+  mutable std::unordered_map<std::u16string_view, int> byKey_;
+};
+
+struct Registry {
+  bool libraryRegistered = false;
+  std::vector<std::unique_ptr<ClassInfo>> classes;             // registration order
+  std::unordered_map<std::u16string_view, ClassInfo*> byName;  // views of ClassInfo::qualified
+  std::vector<ClassInfo*> byId;
+  std::vector<ClassInfo*> library;  // the library's own classes, in the order of their list
+  unsigned generation = 1;
+
+  short NextFreeId() const;  // 0: none left
+  ClassInfo* Add(ClassDescriptor* descriptor, LinkNode* node);
+  void Remove(const ClassDescriptor* descriptor);
+};
+
+// Never destroyed: link nodes of modules unregister during static destruction.
+Registry& TheRegistry();
+
+const ClassInfo* FindClassInfo(std::u16string_view qualifiedName);
+const ClassInfo* FindClassInfo(short id);
+
+// Registers the library's own classes (LibraryClasses.cpp).
+void RegisterLibraryClasses(Registry& registry);
+
+}  // namespace internal
+}  // namespace kovra_api

@@ -1,0 +1,172 @@
+// The families the shipped schemas do not use yet, on the small families description: vectors
+// (Sequenced "direction", "position"), the double triple (Coloured "colour"), the double list
+// (Coloured "spaceFactors") and the registration of a deprecated derived class.
+
+#include <kovraExtensions/kovra_test60.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace frame_test {
+namespace {
+
+using kovra_api::Array;
+using kovra_api::Result;
+using kovra_api::String;
+using kovra_api::Vector;
+
+class FamiliesTest : public FrameTest {
+ protected:
+  // Stores a list of doubles under a field through the generic interface.
+  static void Store(kovra_api::Object& object, const char* name, std::vector<double> values) {
+    Array<double> list;
+    for (double value : values) list.Append(value);
+    ASSERT_TRUE(object.SetAttributeValue(String(name), list).Ok());
+  }
+
+  kovra_test60::Sequenced sequenced_;
+  kovra_test60::Coloured coloured_;
+};
+
+TEST_F(FamiliesTest, VectorMembersPassTheCallersVectorAndTheLibrarysResult) {
+  Vector read(9, 9, 9);
+  const Result absent = sequenced_.GetDirection(read);
+  const std::vector<int> direct = Codes(sequenced_.GetAttributeValue(String("direction"), read));
+  EXPECT_TRUE(absent.HasError());
+  EXPECT_EQ(Codes(absent), direct);
+  EXPECT_EQ(sequenced_.HasDirection(), 0);
+
+  const Vector written(1.5, -2.0, 0.25);
+  Log log = Logged([&] { EXPECT_TRUE(sequenced_.SetDirection(written).Ok()); });
+  EXPECT_EQ(log, Log{"SetAttributeValue(direction, Vector)"});
+  log = Logged([&] { EXPECT_TRUE(sequenced_.GetDirection(read).Ok()); });
+  EXPECT_EQ(log, Log{"GetAttributeValue(direction, Vector)"});
+  EXPECT_TRUE(read == written);
+  EXPECT_EQ(sequenced_.HasDirection(), 1);
+
+  kt::FailOperation("GetAttributeValue", "direction");
+  EXPECT_EQ(Codes(sequenced_.GetDirection(read)), std::vector<int>{kovra_api::kovraErrorRefused});
+}
+
+TEST_F(FamiliesTest, RequiredVectorUnsetsLikeAnyOther) {
+  ASSERT_TRUE(sequenced_.SetPosition(Vector(0, 0, 1)).Ok());
+  int has = 0;
+  Log log = Logged([&] { has = sequenced_.HasPosition(); });
+  EXPECT_EQ(has, 1);
+  EXPECT_EQ(log, Log{"HasField(position, 2)"});
+  log = Logged([&] { EXPECT_TRUE(sequenced_.UnsetPosition().Ok()); });
+  EXPECT_EQ(log, Log{"ResetAttributeValue(position)"});
+  EXPECT_EQ(sequenced_.HasPosition(), 0);
+  // The direction is a field of its own.
+  EXPECT_EQ(sequenced_.HasDirection(), 0);
+}
+
+TEST_F(FamiliesTest, TripleSetterStoresExactlyThreeValuesInOrder) {
+  const double colour[3] = {0.2, 0.4, 0.6};
+  Log log = Logged([&] { EXPECT_TRUE(coloured_.SetColour(colour).Ok()); });
+  EXPECT_EQ(log, Log{"SetAttributeValue(colour, double[])"});
+  EXPECT_EQ(StoredDoubles(coloured_, "colour"), (std::vector<double>{0.2, 0.4, 0.6}));
+
+  double read[3] = {9, 9, 9};
+  EXPECT_TRUE(coloured_.GetColour(read).Ok());
+  EXPECT_EQ(std::vector<double>(read, read + 3), (std::vector<double>{0.2, 0.4, 0.6}));
+
+  // A null pointer stores an empty list; it does not unset the field.
+  log = Logged([&] { EXPECT_TRUE(coloured_.SetColour(nullptr).Ok()); });
+  EXPECT_EQ(log, Log{"SetAttributeValue(colour, double[])"});
+  EXPECT_EQ(coloured_.HasColour(), 1);
+  EXPECT_TRUE(StoredDoubles(coloured_, "colour").empty());
+
+  EXPECT_TRUE(coloured_.UnsetColour().Ok());
+  EXPECT_EQ(coloured_.HasColour(), 0);
+}
+
+TEST_F(FamiliesTest, TripleGetterWritesOnlyWhatAGoodReadSupplies) {
+  struct Case {
+    const char* label;
+    std::vector<double> stored;  // empty: nothing stored
+    bool failRead;
+    std::vector<double> expected;
+  };
+  const std::vector<Case> cases = {
+      {"absent", {}, false, {9, 9, 9}},
+      {"failed read", {0.1, 0.2, 0.3}, true, {9, 9, 9}},
+      {"two stored", {0.5, 0.7}, false, {0.5, 0.7, 9}},
+      {"three stored", {0.1, 0.2, 0.3}, false, {0.1, 0.2, 0.3}},
+      {"four stored", {1, 2, 3, 4}, false, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    kovra_test60::Coloured coloured;
+    if (!c.stored.empty()) Store(coloured, "colour", c.stored);
+    if (c.failRead) kt::FailOperation("GetAttributeValue", "colour");
+    Array<double> direct;
+    const std::vector<int> answer = Codes(coloured.GetAttributeValue(String("colour"), direct));
+    double buffer[4] = {9, 9, 9, 9};
+    const Result result = coloured.GetColour(buffer);
+    kt::ResetHooks();
+    EXPECT_EQ(Codes(result), answer) << "the library's answer, unchanged";
+    EXPECT_EQ(std::vector<double>(buffer, buffer + 3), c.expected);
+    EXPECT_EQ(buffer[3], 9) << "never past the third place";
+  }
+}
+
+TEST_F(FamiliesTest, DoubleListPassesTheCallersArrays) {
+  Array<double> written;
+  for (double value : {1.5, 2.5, 3.5, 4.5, 5.5}) written.Append(value);
+  Log log = Logged([&] { EXPECT_TRUE(coloured_.SetSpaceFactors(written).Ok()); });
+  EXPECT_EQ(log, Log{"SetAttributeValue(spaceFactors, double[])"});
+  EXPECT_EQ(StoredDoubles(coloured_, "spaceFactors"),
+            (std::vector<double>{1.5, 2.5, 3.5, 4.5, 5.5}));
+
+  Array<double> read;
+  log = Logged([&] { EXPECT_TRUE(coloured_.GetSpaceFactors(read).Ok()); });
+  EXPECT_EQ(log, Log{"GetAttributeValue(spaceFactors, double[])"});
+  EXPECT_EQ(std::vector<double>(read.GetStorage(), read.GetStorage() + read.GetCount()),
+            (std::vector<double>{1.5, 2.5, 3.5, 4.5, 5.5}));
+
+  // An empty list is stored, not an unset.
+  Array<double> empty;
+  EXPECT_TRUE(coloured_.SetSpaceFactors(empty).Ok());
+  EXPECT_EQ(coloured_.HasSpaceFactors(), 1);
+  EXPECT_TRUE(StoredDoubles(coloured_, "spaceFactors").empty());
+
+  // The library's answers pass unchanged.
+  kt::FailOperation("GetAttributeValue", "spaceFactors");
+  EXPECT_EQ(Codes(coloured_.GetSpaceFactors(read)), std::vector<int>{kovra_api::kovraErrorRefused});
+  kt::ResetHooks();
+  EXPECT_TRUE(coloured_.UnsetSpaceFactors().Ok());
+  EXPECT_EQ(coloured_.HasSpaceFactors(), 0);
+  EXPECT_EQ(Codes(coloured_.GetSpaceFactors(read)),
+            Codes(coloured_.GetAttributeValue(String("spaceFactors"), read)));
+}
+
+TEST_F(FamiliesTest, DeprecatedDerivedClassRegistersNoVersion) {
+  const std::string base = kFamilies + ":Sequenced";
+  DescribeRun run = RunDescribe("Coloured", kovra_test60::kovraClassColoured);
+  EXPECT_EQ(run.result, 1);
+  EXPECT_EQ(run.log,
+            (Log{"GetClass()", "SetName(Coloured)", "SetSchemaName(ColouredType)",
+                 "SetNamespace(" + kFamilies + ", kovra_test)", "SetMakeFunction()",
+                 "SetBaseClass(" + base + ")", "SetEquivalenceClass(" + base + ")",
+                 "SetDeprecated(1)", "RegisterField(colour, 3)", "SetFieldLength(colour, 3)",
+                 "RegisterField(spaceFactors, 3)", "SetFieldLength(spaceFactors, 0)",
+                 "SetFieldDeprecated(spaceFactors, 1)"}));
+
+  run = RunDescribe("Sequenced", kovra_test60::kovraClassSequenced);
+  EXPECT_EQ(run.result, 1);
+  EXPECT_EQ(run.log,
+            (Log{"GetClass()", "SetVersion(6.0 KOVRAFamiliesTest.xsd)", "SetName(Sequenced)",
+                 "SetSchemaName(SequencedType)", "SetNamespace(" + kFamilies + ", kovra_test)",
+                 "SetMakeFunction()", "SetBaseClass(" + kCore + ":IdObject)",
+                 "SetEquivalenceClass(IdObject)", "RegisterField(sequenceRefs, 6)",
+                 "SetFieldClass(sequenceRefs, " + kCore + ":IdObject, 0)",
+                 "SetFieldRequired(sequenceRefs, 1)", "RegisterField(direction, 20)",
+                 "SetFieldLength(direction, 3)", "RegisterField(position, 20)",
+                 "SetFieldLength(position, 3)", "SetFieldRequired(position, 1)"}));
+}
+
+}  // namespace
+}  // namespace frame_test

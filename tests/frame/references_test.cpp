@@ -1,0 +1,492 @@
+// Reference fields: single ID references (MonikerDataRef "guidRef"), single URI references
+// (MonikerContext "contextRef"), URI lists (TransferMode "actionList") and ID-reference lists
+// (Sequenced "sequenceRefs").
+
+#include <kovraExtensions/kovra60.h>
+#include <kovraExtensions/kovra_bus60.h>
+#include <kovraExtensions/kovra_test60.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+
+namespace frame_test {
+namespace {
+
+using kovra_api::Array;
+using kovra_api::Configuration;
+using kovra_api::Handle;
+using kovra_api::Result;
+using kovra_api::String;
+
+const int kBadIndex = kovra_api::kovraErrorBadIndex;
+
+void SetId(kovra_api::Object& object, const char* id) {
+  ASSERT_TRUE(object.SetAttributeValue(String("id"), String(id)).Ok());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Single ID references.
+
+class ReferencesIdTest : public FrameTest {
+ protected:
+  kovra60::MonikerDataRef data_;
+  kovra60::GUID target_;
+};
+
+TEST_F(ReferencesIdTest, NullObjectClearsTheFieldAndAnswersOne) {
+  // Absent already.
+  int result = 0;
+  Log log = Logged([&] { result = data_.SetGuidRef(nullptr); });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(log, Log{"ResetAttributeValue(guidRef)"});
+
+  ASSERT_EQ(data_.SetGuidId("G-1"), 1);
+  ASSERT_EQ(data_.HasGuidRef(), 1);
+  EXPECT_EQ(data_.SetGuidRef(nullptr), 1);
+  EXPECT_EQ(data_.HasGuidRef(), 0);
+
+  // One even when the library refuses the reset.
+  ASSERT_EQ(data_.SetGuidId("G-1"), 1);
+  kt::FailOperation("ResetAttributeValue", "guidRef");
+  EXPECT_EQ(data_.SetGuidRef(nullptr), 1);
+}
+
+TEST_F(ReferencesIdTest, ObjectAndTextSettersStoreAndReportAcceptance) {
+  SetId(target_, "G-7");
+  int result = 0;
+  Log log = Logged([&] { result = data_.SetGuidRef(&target_); });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(log, Log{"SetAttributeValue(guidRef, Reference)"});
+  kovra_api::Reference stored;
+  ASSERT_TRUE(data_.GetAttributeValue(String("guidRef"), stored).Ok());
+  EXPECT_EQ(stored.GetHandle().GetObject(), &target_);
+  // The text the library gives a handle on an IdObject: its id.
+  EXPECT_EQ(Str(data_.GetGuidId()), "G-7");
+
+  log = Logged([&] { result = data_.SetGuidId("G-9"); });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(log, Log{"SetAttributeValue(guidRef, String)"});
+  EXPECT_EQ(Str(data_.GetGuidId()), "G-9");
+
+  log = Logged([&] { data_.GetGuidId(); });
+  EXPECT_EQ(log, Log{"GetAttributeValue(guidRef, Reference)"});
+
+  kt::FailOperation("SetAttributeValue", "guidRef");
+  EXPECT_EQ(data_.SetGuidRef(&target_), 0);
+  EXPECT_EQ(data_.SetGuidId("G-10"), 0);
+  kt::ResetHooks();
+  EXPECT_EQ(Str(data_.GetGuidId()), "G-9");
+
+  data_.RemoveGuidRef();
+  EXPECT_EQ(data_.HasGuidRef(), 0);
+  EXPECT_EQ(Str(data_.GetGuidId()), "");
+}
+
+TEST_F(ReferencesIdTest, ResolveFindsTheIdInTheDocumentTree) {
+  kovra60::MonikerRef root;
+  kovra60::GUID* guid = root.AddGUIDTable()->AddGUID();
+  ASSERT_NE(guid, nullptr);
+  SetId(*guid, "G-1");
+  kovra60::MonikerDataRef* data = root.AddAdjacent()->AddMoniker();
+  ASSERT_NE(data, nullptr);
+
+  EXPECT_EQ(data->ResolveGuidRef(nullptr), nullptr) << "absent";
+  ASSERT_EQ(data->SetGuidId("G-404"), 1);
+  EXPECT_EQ(data->ResolveGuidRef(nullptr), nullptr) << "unresolvable";
+
+  ASSERT_EQ(data->SetGuidId("G-1"), 1);
+  kovra60::IdObject* resolved = nullptr;
+  const Log log = Logged([&] { resolved = data->ResolveGuidRef(nullptr); });
+  EXPECT_EQ(resolved, guid);
+  EXPECT_EQ(log, Log{"ResolveAttributeValue(guidRef, Reference[])"});
+
+  // A handle resolves to its own object, wherever it lives.
+  ASSERT_EQ(data->SetGuidRef(&target_), 1);
+  EXPECT_EQ(data->ResolveGuidRef(nullptr), &target_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Single URI references.
+
+class ReferencesUriTest : public FrameTest {
+ protected:
+  kovra60::MonikerContext context_;
+  kovra60::GUID target_;
+};
+
+TEST_F(ReferencesUriTest, HandleGetterOverwritesTheHandleEvenWhenAbsent) {
+  Handle handle(&target_);
+  Result result = context_.GetContextURI(handle);
+  EXPECT_EQ(Codes(result), std::vector<int>{kovra_api::kovraErrorNoValue});
+  EXPECT_EQ(handle.GetObject(), nullptr);
+  EXPECT_EQ(Str(context_.GetContextURI()), "");
+  EXPECT_EQ(context_.HasContextURI(), 0);
+}
+
+TEST_F(ReferencesUriTest, TextAndHandleRoundTrips) {
+  Log log = Logged([&] { EXPECT_TRUE(context_.SetContextURI(String("urn:ctx:1")).Ok()); });
+  EXPECT_EQ(log, Log{"SetAttributeValue(contextRef, String)"});
+  EXPECT_EQ(Str(context_.GetContextURI()), "urn:ctx:1");
+  EXPECT_EQ(context_.HasContextURI(), 1);
+
+  log = Logged([&] { EXPECT_TRUE(context_.SetContextURI(Handle(&target_)).Ok()); });
+  EXPECT_EQ(log, Log{"SetAttributeValue(contextRef, Reference)"});
+  Handle handle;
+  EXPECT_TRUE(context_.GetContextURI(handle).Ok());
+  EXPECT_EQ(handle.GetObject(), &target_);
+}
+
+TEST_F(ReferencesUriTest, ResolveThroughAConfiguration) {
+  Configuration configuration;
+  configuration.Add(String("urn:ctx:target"), &target_);
+  ASSERT_TRUE(context_.SetContextURI(String("urn:ctx:target")).Ok());
+  Handle handle;
+  Result result;
+  const Log log = Logged([&] { result = context_.ResolveContextURI(handle, &configuration); });
+  EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
+  EXPECT_EQ(handle.GetObject(), &target_);
+  EXPECT_EQ(log, Log{"ResolveAttributeValue(contextRef, Reference)"});
+
+  // Unresolvable: the library's error, and the handle overwritten all the same.
+  ASSERT_TRUE(context_.SetContextURI(String("urn:ctx:nowhere")).Ok());
+  result = context_.ResolveContextURI(handle, &configuration);
+  EXPECT_TRUE(result.HasError());
+  EXPECT_EQ(handle.GetObject(), nullptr);
+}
+
+TEST_F(ReferencesUriTest, DeletePassesTheLibrarysResult) {
+  ASSERT_TRUE(context_.SetContextURI(String("urn:ctx:1")).Ok());
+  EXPECT_TRUE(context_.DeleteContextURI().Ok());
+  EXPECT_EQ(context_.HasContextURI(), 0);
+  // Absent: whatever the library answers for the reset itself.
+  kovra60::MonikerContext other;
+  const std::vector<int> direct = Codes(other.ResetAttributeValue(String("contextRef")));
+  EXPECT_EQ(Codes(context_.DeleteContextURI()), direct);
+  kt::FailOperation("ResetAttributeValue", "contextRef");
+  EXPECT_EQ(Codes(context_.DeleteContextURI()), std::vector<int>{kovra_api::kovraErrorRefused});
+}
+
+// ---------------------------------------------------------------------------------------------
+// URI lists: a TransferMode whose "actionList" holds three texts.
+
+class ReferencesUriListTest : public FrameTest {
+ protected:
+  void SetUp() override {
+    for (const char* uri : {"urn:a", "urn:b", "urn:c"}) {
+      ASSERT_TRUE(mode_.AddActionListURI(String(uri)).Ok());
+    }
+  }
+  std::vector<std::string> Stored() const { return StoredTexts(mode_, "actionList"); }
+
+  kovra_bus60::TransferMode mode_;
+  kovra60::GUID a_, b_, c_;
+};
+
+const std::vector<std::string> kThree = {"urn:a", "urn:b", "urn:c"};
+
+TEST_F(ReferencesUriListTest, DeleteInTheMiddleWritesTheRestBackInOrder) {
+  Result result;
+  const Log log = Logged([&] { result = mode_.DeleteActionListURI(1); });
+  EXPECT_TRUE(result.Ok());
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"urn:a", "urn:c"}));
+  EXPECT_EQ(log, (Log{"GetAttributeValue(actionList, Reference[])",
+                      "SetAttributeValue(actionList, Reference[])"}));
+  EXPECT_EQ(mode_.NumberOfActionListURIs(), 2);
+
+  // The caller receives the write-back's result.
+  kt::FailOperation("SetAttributeValue", "actionList");
+  EXPECT_EQ(Codes(mode_.DeleteActionListURI(0)), std::vector<int>{kovra_api::kovraErrorRefused});
+  kt::ResetHooks();
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"urn:a", "urn:c"}));
+}
+
+TEST_F(ReferencesUriListTest, BadIndexAddsSixteenToTheReadAndWritesNothing) {
+  Handle other(&a_);
+  struct Case {
+    const char* label;
+    std::function<Result(kovra_bus60::TransferMode&, Handle&)> call;
+  };
+  const std::vector<Case> cases = {
+      {"Set text at 3", [](auto& m, Handle&) { return m.SetActionListURI(3, String("urn:x")); }},
+      {"Set text at -1", [](auto& m, Handle&) { return m.SetActionListURI(-1, String("urn:x")); }},
+      {"Set handle at 3", [&](auto& m, Handle&) { return m.SetActionListURI(3, other); }},
+      {"Delete at 3", [](auto& m, Handle&) { return m.DeleteActionListURI(3); }},
+      {"Delete at -1", [](auto& m, Handle&) { return m.DeleteActionListURI(-1); }},
+      {"Get handle at 3", [](auto& m, Handle& h) { return m.GetActionListURI(3, h); }},
+      {"Get handle at -1", [](auto& m, Handle& h) { return m.GetActionListURI(-1, h); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Handle handle(&b_);
+    Result result;
+    const Log log = Logged([&] { result = c.call(mode_, handle); });
+    EXPECT_EQ(Codes(result), std::vector<int>{kBadIndex});
+    EXPECT_EQ(log, Log{"GetAttributeValue(actionList, Reference[])"});
+    EXPECT_EQ(handle.GetObject(), &b_);
+    EXPECT_EQ(Stored(), kThree);
+  }
+}
+
+TEST_F(ReferencesUriListTest, HandleGetterOnAnAbsentListAddsSixteenToTheLibrarysAnswer) {
+  kovra_bus60::TransferMode empty;
+  Array<kovra_api::Reference> direct;
+  std::vector<int> expected = Codes(empty.GetAttributeValue(String("actionList"), direct));
+  expected.push_back(kBadIndex);
+  Handle handle(&a_);
+  Result result = empty.GetActionListURI(0, handle);
+  EXPECT_EQ(Codes(result), expected);
+  EXPECT_EQ(handle.GetObject(), &a_);
+  EXPECT_EQ(empty.NumberOfActionListURIs(), 0);
+  EXPECT_EQ(empty.HasActionListURIs(), 0);
+}
+
+TEST_F(ReferencesUriListTest, TextGetterThrowsSixteenBeforeOrAfterTheRead) {
+  EXPECT_EQ(Str(mode_.GetActionListURI(1)), "urn:b");
+  const LiveCounts live = Live();
+
+  Log log = Logged([&] { EXPECT_EQ(ThrownCode([&] { mode_.GetActionListURI(-1); }), kBadIndex); });
+  EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+
+  log = Logged([&] { EXPECT_EQ(ThrownCode([&] { mode_.GetActionListURI(3); }), kBadIndex); });
+  EXPECT_EQ(log, Log{"GetAttributeValue(actionList, Reference[])"});
+  // The temporary list and name went with the exception.
+  EXPECT_EQ(Live(), live);
+}
+
+TEST_F(ReferencesUriListTest, ResolveAddsSixteenOnlyWhenTheResolutionSucceeded) {
+  Configuration configuration;
+  configuration.Add(String("urn:a"), &a_);
+  configuration.Add(String("urn:b"), &b_);
+  configuration.Add(String("urn:c"), &c_);
+
+  Handle handle;
+  Result result = mode_.ResolveActionListURI(1, handle, &configuration);
+  EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
+  EXPECT_EQ(handle.GetObject(), &b_);
+
+  Handle kept(&a_);
+  result = mode_.ResolveActionListURI(7, kept, &configuration);
+  EXPECT_EQ(Codes(result), std::vector<int>{kBadIndex});
+  EXPECT_EQ(kept.GetObject(), &a_);
+
+  kt::FailOperation("ResolveAttributeValue", "actionList");
+  result = mode_.ResolveActionListURI(7, kept, &configuration);
+  EXPECT_EQ(Codes(result), std::vector<int>{kovra_api::kovraErrorRefused});
+  EXPECT_EQ(kept.GetObject(), &a_);
+}
+
+TEST_F(ReferencesUriListTest, AddReadsNothingAndGrowsTheList) {
+  const Log log = Logged([&] { EXPECT_TRUE(mode_.AddActionListURI(String("urn:d")).Ok()); });
+  EXPECT_EQ(log, Log{"AddAttributeValue(actionList)"});
+  EXPECT_EQ(mode_.NumberOfActionListURIs(), 4);
+  ASSERT_TRUE(mode_.AddActionListURI(Handle(&a_)).Ok());
+  EXPECT_EQ(mode_.NumberOfActionListURIs(), 5);
+  EXPECT_EQ(StoredTargets(mode_, "actionList")[4], &a_);
+}
+
+TEST_F(ReferencesUriListTest, SetReplacesOneEntryAndKeepsTheOthersAsRead) {
+  ASSERT_TRUE(mode_.SetActionListURI(1, Handle(&b_)).Ok());
+  EXPECT_EQ(StoredTargets(mode_, "actionList"),
+            (std::vector<kovra_api::Object*>{nullptr, &b_, nullptr}));
+  const std::vector<std::string> texts = Stored();
+  EXPECT_EQ(texts[0], "urn:a");
+  EXPECT_EQ(texts[2], "urn:c");
+
+  ASSERT_TRUE(mode_.SetActionListURI(2, String("urn:z")).Ok());
+  EXPECT_EQ(Stored()[2], "urn:z");
+  EXPECT_EQ(Stored()[0], "urn:a");
+  EXPECT_EQ(StoredTargets(mode_, "actionList")[1], &b_) << "the handle entry survives";
+  Handle handle;
+  ASSERT_TRUE(mode_.GetActionListURI(1, handle).Ok());
+  EXPECT_EQ(handle.GetObject(), &b_);
+
+  // A refused write-back is the caller's result.
+  kt::FailOperation("SetAttributeValue", "actionList");
+  EXPECT_EQ(Codes(mode_.SetActionListURI(0, String("urn:y"))),
+            std::vector<int>{kovra_api::kovraErrorRefused});
+  kt::ResetHooks();
+  EXPECT_EQ(Stored()[0], "urn:a");
+
+  EXPECT_EQ(mode_.HasActionListURIs(), 1);
+  EXPECT_TRUE(mode_.DeleteActionListURIs().Ok());
+  EXPECT_EQ(mode_.HasActionListURIs(), 0);
+  EXPECT_EQ(mode_.NumberOfActionListURIs(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// ID-reference lists: a Sequenced object (an IdObject itself) whose "sequenceRefs" holds texts.
+
+class ReferencesIdListTest : public FrameTest {
+ protected:
+  void Fill(std::initializer_list<const char*> ids) {
+    for (const char* id : ids) ASSERT_EQ(sequenced_.AddSequenceId(String(id)), 1);
+  }
+  std::vector<std::string> Stored() const { return StoredTexts(sequenced_, "sequenceRefs"); }
+  // How often a logged call read or wrote the whole list.
+  static int Reads(const Log& log) {
+    return Count(log, "GetAttributeValue(sequenceRefs, Reference[])");
+  }
+  static int Writes(const Log& log) {
+    return Count(log, "SetAttributeValue(sequenceRefs, Reference[])");
+  }
+
+  kovra_test60::Sequenced sequenced_;
+  kovra60::IdObject first_, second_;
+};
+
+TEST_F(ReferencesIdListTest, IdsAreAppendedAfterWhatTheCallersArrayHeld) {
+  Fill({"a", "b", "c"});
+  Array<String> ids;
+  ids.Append(String("old-1"));
+  ids.Append(String("old-2"));
+  sequenced_.GetSequenceIds(ids);
+  std::vector<std::string> texts;
+  for (int i = 0; i < ids.GetCount(); ++i) texts.push_back(Str(ids[i]));
+  EXPECT_EQ(texts, (std::vector<std::string>{"old-1", "old-2", "a", "b", "c"}));
+}
+
+TEST_F(ReferencesIdListTest, GetIdThrowsSixteenOnBadIndexesAndReadsEmptyOnAReadError) {
+  Fill({"a", "b", "c"});
+  EXPECT_EQ(Str(sequenced_.GetSequenceId(2)), "c");
+  const LiveCounts live = Live();
+
+  Log log =
+      Logged([&] { EXPECT_EQ(ThrownCode([&] { sequenced_.GetSequenceId(-1); }), kBadIndex); });
+  EXPECT_EQ(Reads(log), 0);
+  const int count = sequenced_.NumberOfSequenceRefs();
+  log = Logged([&] { EXPECT_EQ(ThrownCode([&] { sequenced_.GetSequenceId(count); }), kBadIndex); });
+  EXPECT_EQ(Reads(log), 1);
+  EXPECT_EQ(Live(), live);
+
+  kt::FailOperation("GetAttributeValue", "sequenceRefs");
+  EXPECT_EQ(ThrownCode([&] { EXPECT_EQ(Str(sequenced_.GetSequenceId(5)), ""); }), 0);
+  EXPECT_EQ(sequenced_.NumberOfSequenceRefs(), 0);
+  EXPECT_EQ(sequenced_.HasSequenceRefs(), 1) << "the field exists all the same";
+}
+
+TEST_F(ReferencesIdListTest, RemoveByTextRemovesTheFirstEqualEntryOnly) {
+  Fill({"a", "b", "b"});
+  Log log = Logged([&] { sequenced_.RemoveSequenceRef(String("b")); });
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Writes(log), 1);
+
+  log = Logged([&] { sequenced_.RemoveSequenceRef(String("c")); });
+  EXPECT_EQ(Writes(log), 0);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"a", "b"}));
+
+  kt::FailOperation("GetAttributeValue", "sequenceRefs");
+  log = Logged([&] { sequenced_.RemoveSequenceRef(String("a")); });
+  EXPECT_EQ(Writes(log), 0);
+}
+
+TEST_F(ReferencesIdListTest, RemoveByIndexChecksBothBounds) {
+  Fill({"a", "b"});
+  const LiveCounts live = Live();
+  Log log =
+      Logged([&] { EXPECT_EQ(ThrownCode([&] { sequenced_.RemoveSequenceRef(2); }), kBadIndex); });
+  EXPECT_EQ(Reads(log), 1);
+  EXPECT_EQ(Writes(log), 0);
+  log =
+      Logged([&] { EXPECT_EQ(ThrownCode([&] { sequenced_.RemoveSequenceRef(-1); }), kBadIndex); });
+  EXPECT_EQ(Reads(log), 0);
+  EXPECT_EQ(Live(), live);
+
+  Fill({"c"});
+  sequenced_.RemoveSequenceRef(2);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"a", "b"}));
+
+  // A failed read: silence, not an exception.
+  kt::FailOperation("GetAttributeValue", "sequenceRefs");
+  EXPECT_EQ(ThrownCode([&] { sequenced_.RemoveSequenceRef(5); }), 0);
+}
+
+TEST_F(ReferencesIdListTest, RemoveByObjectMatchesTheHandlesObject) {
+  ASSERT_EQ(sequenced_.AddSequenceRef(&first_), 1);
+  ASSERT_EQ(sequenced_.AddSequenceRef(&second_), 1);
+  ASSERT_EQ(sequenced_.AddSequenceRef(&first_), 1);
+  sequenced_.RemoveSequenceRef(&first_);
+  EXPECT_EQ(StoredTargets(sequenced_, "sequenceRefs"),
+            (std::vector<kovra_api::Object*>{&second_, &first_}));
+  kovra60::IdObject stranger;
+  const Log log = Logged([&] { sequenced_.RemoveSequenceRef(&stranger); });
+  EXPECT_EQ(Writes(log), 0);
+}
+
+TEST_F(ReferencesIdListTest, SettersRejectBadIndexesAndReplaceOneEntry) {
+  // Empty list, negative index: nothing read, nothing written.
+  Log log = Logged([&] {
+    EXPECT_EQ(sequenced_.SetSequenceId(-1, String("x")), 0);
+    EXPECT_EQ(sequenced_.SetSequenceRef(-1, &first_), 0);
+  });
+  EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+  log = Logged([&] { EXPECT_EQ(sequenced_.SetSequenceId(0, String("x")), 0); });
+  EXPECT_EQ(Writes(log), 0);
+
+  Fill({"a", "b", "c"});
+  EXPECT_EQ(sequenced_.SetSequenceId(3, String("x")), 0);
+  EXPECT_EQ(sequenced_.SetSequenceId(0, String("z")), 1);
+  EXPECT_EQ(sequenced_.SetSequenceRef(1, &first_), 1);
+  EXPECT_EQ(Stored()[0], "z");
+  EXPECT_EQ(Stored()[2], "c");
+  EXPECT_EQ(StoredTargets(sequenced_, "sequenceRefs")[1], &first_);
+
+  // A refused write-back answers 0; a failed read answers 0 before any write.
+  kt::FailOperation("SetAttributeValue", "sequenceRefs");
+  EXPECT_EQ(sequenced_.SetSequenceId(2, String("y")), 0);
+  kt::ResetHooks();
+  kt::FailOperation("GetAttributeValue", "sequenceRefs");
+  log = Logged([&] { EXPECT_EQ(sequenced_.SetSequenceRef(0, &second_), 0); });
+  EXPECT_EQ(Writes(log), 0);
+  kt::ResetHooks();
+  EXPECT_EQ(Stored()[2], "c");
+}
+
+TEST_F(ReferencesIdListTest, ResolveByIndexAndWhole) {
+  SetId(sequenced_, "S-1");
+  ASSERT_EQ(sequenced_.AddSequenceRef(&first_), 1);
+  Fill({"S-1"});
+
+  Log log = Logged([&] { EXPECT_EQ(sequenced_.ResolveSequenceRef(-1, nullptr), nullptr); });
+  EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+  EXPECT_EQ(sequenced_.ResolveSequenceRef(0, nullptr), &first_);
+  EXPECT_EQ(sequenced_.ResolveSequenceRef(1, nullptr), &sequenced_) << "its own id, at the root";
+  EXPECT_EQ(sequenced_.ResolveSequenceRef(sequenced_.NumberOfSequenceRefs(), nullptr), nullptr);
+
+  Array<kovra60::IdObject*> targets;
+  targets.Append(&second_);
+  sequenced_.ResolveSequenceRefs(targets, nullptr);
+  ASSERT_EQ(targets.GetCount(), 3);
+  EXPECT_EQ(targets[0], &second_);
+  EXPECT_EQ(targets[1], &first_);
+  EXPECT_EQ(targets[2], &sequenced_);
+
+  // An id nobody carries: no object.
+  Fill({"missing"});
+  EXPECT_EQ(sequenced_.ResolveSequenceRef(2, nullptr), nullptr);
+}
+
+TEST_F(ReferencesIdListTest, AddersReadNothingAndAnswerOneOrZero) {
+  Log log = Logged([&] {
+    EXPECT_EQ(sequenced_.AddSequenceId(String("a")), 1);
+    EXPECT_EQ(sequenced_.AddSequenceRef(&first_), 1);
+  });
+  EXPECT_EQ(log, (Log{"AddAttributeValue(sequenceRefs)", "AddAttributeValue(sequenceRefs)"}));
+  EXPECT_EQ(sequenced_.NumberOfSequenceRefs(), 2);
+  EXPECT_EQ(sequenced_.HasSequenceRefs(), 1);
+
+  kt::FailOperation("AddAttributeValue", "sequenceRefs");
+  EXPECT_EQ(sequenced_.AddSequenceId(String("b")), 0);
+  EXPECT_EQ(sequenced_.AddSequenceRef(&second_), 0);
+  kt::ResetHooks();
+  EXPECT_EQ(sequenced_.NumberOfSequenceRefs(), 2);
+
+  sequenced_.RemoveSequenceRefs();
+  EXPECT_EQ(sequenced_.HasSequenceRefs(), 0);
+  EXPECT_EQ(sequenced_.NumberOfSequenceRefs(), 0);
+}
+
+}  // namespace
+}  // namespace frame_test

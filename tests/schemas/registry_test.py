@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""The registry against the schema descriptions.
+
+Runs the registry tool on the module and checks, class by class in link order, every descriptor
+fact and every field with its facets in registration order, as the descriptions give them.
+
+    registry_test.py TOOL MODULE CONSTANTS_HEADER SCHEMA.toml...
+"""
+
+import json
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "generator"))
+
+from kovragen import families, model  # noqa: E402
+
+
+def qualified(words, base_uri):
+    return " ".join(name if path is None else f"{base_uri}{path}:{name}" for path, name in words)
+
+
+def expected_class(cls, base_uri):
+    schema = cls.schema
+    text = lambda t: qualified(model.qualified_text(t, schema.paths), base_uri)
+    if "registered_base" in cls.row:
+        base = text(cls.row["registered_base"])
+    elif cls.base == model.OBJECT:
+        base = "Object"
+    else:
+        base = text(cls.base)
+    abstract = cls.row.get("abstract", schema.row.get("abstract_default"))
+    deprecated = bool(cls.row.get("deprecated"))
+    namespace = base_uri + schema.row["path"]
+    return {
+        "module": True,
+        "qualified": f"{namespace}:{cls.name}",
+        "name": cls.name,
+        "xml_type": cls.row["xml_type"],
+        "version": None if deprecated else schema.row["version"],
+        "namespace": namespace,
+        "prefix": schema.row["prefix"],
+        "base": base,
+        "equivalence": text(cls.row["equivalence"]) if cls.row["equivalence"] else "",
+        "abstract": abstract,
+        "deprecated": int(deprecated),
+        "fields": [expected_field(f, text) for f in cls.fields],
+    }
+
+
+def expected_field(f, text):
+    row, kind = f.row, families.KINDS[f.kind]
+    allowed = None
+    if f.kind == "enum":
+        allowed = f.enum.values if isinstance(f.enum, model.Enum) else row["allowed"]
+    default = row.get("default")
+    return {
+        "name": f.name,
+        "kind": kind.code,  # an enumeration's id is checked separately
+        "class": text(row["class"]) if "class" in row else None,
+        "allowed": allowed,  # a library list (a string) is checked separately
+        "length": kind.length,
+        "required": int(bool(row.get("required"))),
+        "default": default if "default_entry" not in row else row["default_entry"],
+        "deprecated": int(bool(row.get("deprecated"))),
+    }
+
+
+def compare(expected, actual, where, problems):
+    for key, value in expected.items():
+        if key == "fields":
+            names = [f["name"] for f in actual["fields"]]
+            if names != [f["name"] for f in value]:
+                problems.append(f"{where}: fields {names}, expected {[f['name'] for f in value]}")
+                continue
+            for e, a in zip(value, actual["fields"]):
+                compare(e, a, f"{where} field {e['name']}", problems)
+        elif key == "kind" and value is None:
+            if not isinstance(actual[key], int) or actual[key] < 100:
+                problems.append(f"{where}: kind {actual[key]} is not an enumeration's id")
+        elif key == "allowed" and isinstance(value, str):
+            if not actual[key] or actual[key][0] != "unset":
+                problems.append(f"{where}: allowed {actual[key]} is not a value list")
+        elif key == "default" and isinstance(value, int) and not isinstance(value, bool):
+            if actual["allowed"] is None or actual[key] != actual["allowed"][value]:
+                problems.append(f"{where}: default {actual[key]!r} is not entry {value} of the allowed list")
+        elif actual.get(key) != value:
+            problems.append(f"{where}: {key} is {actual.get(key)!r}, expected {value!r}")
+
+
+def main(tool, module, constants, *descriptions):
+    base_uri = re.search(r'#define KOVRA_SCHEMAS_BASE_URI "([^"]*)"', Path(constants).read_text()).group(1)
+    schemas = model.load(descriptions)
+    run = subprocess.run([tool, "--json", "--module", module], capture_output=True, text=True)
+    if run.returncode != 0:
+        print(run.stderr)
+        return 1
+    registered = [json.loads(line) for line in run.stdout.splitlines()]
+    problems = []
+
+    # Library classes first, then the module's classes in link-node order, schema by schema.
+    module_classes = [c for c in registered if c["module"]]
+    expected_order = [f"{base_uri}{s.row['path']}:{c.name}" for s in schemas for c in s.linked_classes()]
+    if [c["qualified"] for c in module_classes] != expected_order:
+        problems.append("the module's classes are not registered in link-node order")
+    if any(c["module"] for c in registered[: len(registered) - len(module_classes)]):
+        problems.append("library classes are not all registered before the module's")
+    ids = [c["id"] for c in registered]
+    if len(set(ids)) != len(ids):
+        problems.append("two classes share an id")
+
+    by_name = {c["qualified"]: c for c in module_classes}
+    enum_ids = {}
+    for schema in schemas:
+        for cls in schema.linked_classes():
+            expected = expected_class(cls, base_uri)
+            actual = by_name.get(expected["qualified"])
+            if actual is None:
+                problems.append(f"{cls.cpp} is not registered")
+                continue
+            compare(expected, actual, cls.cpp, problems)
+            for f, a in zip(cls.fields, actual["fields"]):
+                if f.kind == "enum":  # one id per enumeration, whoever registers it
+                    name = f.enum if isinstance(f.enum, str) else f.enum.name
+                    if enum_ids.setdefault(name, a["kind"]) != a["kind"]:
+                        problems.append(f"{cls.cpp} field {f.name}: {name} registered with two ids")
+    if len(set(enum_ids.values())) != len(enum_ids):
+        problems.append("two enumerations share a field-kind id")
+
+    for p in problems:
+        print(p)
+    print(f"{len(expected_order)} classes checked, {len(problems)} problems")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))

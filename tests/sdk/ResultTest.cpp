@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HeapCounter.h"
+#include "kovra_api/Constants.h"
+#include "kovra_api/Result.h"
+
+namespace {
+
+using kovra_api::Error;
+using kovra_api::Exception;
+using kovra_api::Result;
+using kovra_api::String;
+
+std::string Narrow(const String& text) { return static_cast<const char*>(text); }
+
+TEST(ResultTest, SuccessCarriesNoErrorAndAllocatesNothing) {
+  const String& message = String::EmptyString();  // made on first use
+  const long before = sdk_test::HeapAllocations();
+  {
+    const Result success;
+    const Result zero(0);
+    const Result zeroWithMessage(0, message);
+    Result copy(success);
+    copy = zero;
+    for (const Result* result :
+         {&success, &zero, &zeroWithMessage, static_cast<const Result*>(&copy)}) {
+      EXPECT_FALSE(result->HasError());
+      EXPECT_TRUE(result->Ok());
+      EXPECT_EQ(result->GetErrorCount(), 0);
+    }
+  }
+  EXPECT_EQ(sdk_test::HeapAllocations(), before);
+}
+
+TEST(ResultTest, KeepsEveryErrorInOrderAndJoinsTheMessages) {
+  Result result(kovra_api::kovraErrorNoValue, String("first"));
+  result.AddError(Error(kovra_api::kovraErrorBadIndex));  // no message: not in the joined text
+  result.AddError(Error(kovra_api::kovraErrorUnresolved, String("third")));
+  result.AddError(Error(0));  // code 0 is no error
+
+  EXPECT_TRUE(result.HasError());
+  EXPECT_FALSE(result.Ok());
+  ASSERT_EQ(result.GetErrorCount(), 3);
+  EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorNoValue);
+  EXPECT_EQ(result.GetErrorCode(1), kovra_api::kovraErrorBadIndex);
+  EXPECT_EQ(result.GetErrorCode(2), kovra_api::kovraErrorUnresolved);
+  EXPECT_EQ(result.GetErrorCode(-1), 0);
+  EXPECT_EQ(result.GetErrorCode(3), 0);
+  EXPECT_EQ(Narrow(result.GetErrorMessage(2)), "third");
+  EXPECT_EQ(result.GetErrorMessage(1).GetData(), nullptr);
+  EXPECT_EQ(result.GetErrorMessage(7).GetData(), nullptr);
+  EXPECT_EQ(Narrow(result.GetMessage()), "first; third");
+}
+
+TEST(ResultTest, CodeAloneIsAnErrorWithoutMessage) {
+  const Result result(kovra_api::kovraErrorBadArgument);
+  EXPECT_TRUE(result.HasError());
+  EXPECT_EQ(result.GetErrorCode(0), 2);
+  EXPECT_TRUE(result.GetMessage().IsEmpty());
+}
+
+TEST(ResultTest, CopiesAreIndependent) {
+  Result original(kovra_api::kovraErrorNoValue, String("original"));
+  Result copy(original);
+  copy.AddError(Error(kovra_api::kovraErrorBadIndex));
+  EXPECT_EQ(original.GetErrorCount(), 1);
+  EXPECT_EQ(copy.GetErrorCount(), 2);
+
+  Result assigned;
+  assigned = copy;
+  copy = Result();
+  EXPECT_EQ(assigned.GetErrorCount(), 2);
+  EXPECT_TRUE(copy.Ok());
+
+  const Result& self = assigned;
+  assigned = self;
+  EXPECT_EQ(assigned.GetErrorCount(), 2);
+  EXPECT_EQ(Narrow(assigned.GetMessage()), "original");
+}
+
+TEST(ErrorTest, CarriesCodeAndMessage) {
+  const Error plain(16);
+  EXPECT_EQ(plain.GetCode(), 16);
+  EXPECT_EQ(plain.GetMessage().GetData(), nullptr);
+  const Error withText(33, String("Sample has no field \"x\""));
+  EXPECT_EQ(withText.GetCode(), 33);
+  EXPECT_EQ(Narrow(withText.GetMessage()), "Sample has no field \"x\"");
+}
+
+TEST(ExceptionTest, KeepsTheMessageVerbatim) {
+  const char* text = "%s%n%d is not a valid eX: 100%";
+  try {
+    throw Exception(kovra_api::kovraErrorBadArgument, String(text));
+  } catch (const std::exception& caught) {
+    const auto* exception = dynamic_cast<const Exception*>(&caught);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_EQ(exception->GetCode(), 2);
+    EXPECT_EQ(Narrow(exception->GetMessage()), text);
+    EXPECT_STREQ(caught.what(), text);
+  }
+}
+
+TEST(ExceptionTest, WhatNamesTheCodeWhenThereIsNoMessage) {
+  EXPECT_STREQ(Exception(16).what(), "kovra_api::Exception 16");
+  EXPECT_STREQ(Exception(2, String("")).what(), "kovra_api::Exception 2");
+  EXPECT_STREQ(Exception(0).what(), "kovra_api::Exception 0");
+  EXPECT_STREQ(Exception(127).what(), "kovra_api::Exception 127");
+  EXPECT_STREQ(Exception(-5).what(), "kovra_api::Exception");
+  EXPECT_STREQ(Exception(100000).what(), "kovra_api::Exception");
+}
+
+TEST(ExceptionTest, CopiesCarryCodeAndMessage) {
+  const Exception original(37, String("cannot resolve"));
+  const Exception copy(original);
+  Exception assigned(1);
+  assigned = copy;
+  EXPECT_EQ(assigned.GetCode(), 37);
+  EXPECT_STREQ(assigned.what(), "cannot resolve");
+  EXPECT_NE(assigned.what(), original.what()) << "each copy owns its text";
+}
+
+}  // namespace
