@@ -1,8 +1,8 @@
 // Child elements: repeated and single children filed under the owning class's element key.
 
-#include "frame/Members.h"
-
 #include <kovra_api/Constants.h>
+
+#include "frame/Members.h"
 
 namespace kovra_frame {
 

@@ -1,9 +1,9 @@
 #include "frame/Enumerations.h"
 
-#include <cstring>
-
 #include <kovra_api/Constants.h>
 #include <kovra_api/Result.h>
+
+#include <cstring>
 
 namespace kovra_frame {
 
@@ -61,7 +61,8 @@ int EnumSetString(kovra_api::EnumBase& object, const kovra_api::String& s) {
 
 void EnumAssign(kovra_api::EnumBase& object, const char* s, const char* message) {
   if (object.Set(s) == 0) {
-    throw kovra_api::Exception(kovra_api::kovraErrorBadArgument, kovra_api::String::Format(message, s));
+    throw kovra_api::Exception(kovra_api::kovraErrorBadArgument,
+                               kovra_api::String::Format(message, s));
   }
 }
 
@@ -80,7 +81,8 @@ void EnumCopy(const char*& value, kovra_api::String& text, const char* otherValu
 
 int EnumEqual(const char* firstValue, const kovra_api::String& firstText, const char* secondValue,
               const kovra_api::String& secondText) {
-  if (firstValue != nullptr && secondValue != nullptr) return std::strcmp(firstValue, secondValue) == 0;
+  if (firstValue != nullptr && secondValue != nullptr)
+    return std::strcmp(firstValue, secondValue) == 0;
   if (firstValue != nullptr || secondValue != nullptr) return 0;
   return std::strcmp(firstText, secondText) == 0;
 }

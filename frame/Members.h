@@ -21,13 +21,13 @@ extern template class kovra_api::Array<double>;
 
 namespace kovra_frame {
 
+using kovra60::IdObject;
 using kovra_api::Array;
 using kovra_api::Configuration;
 using kovra_api::Handle;
 using kovra_api::Object;
 using kovra_api::Result;
 using kovra_api::String;
-using kovra60::IdObject;
 
 // A field name or element key, zero-terminated.
 typedef const char16_t* Name;
@@ -81,7 +81,8 @@ void RemoveId(Object& object, Name name, const String& id);
 void RemoveIdAt(Object& object, Name name, int index);
 void RemoveIdObject(Object& object, Name name, IdObject* target);
 IdObject* ResolveRefAt(Object& object, Name name, int index, Configuration* configuration);
-void ResolveRefs(Object& object, Name name, Array<IdObject*>& targets, Configuration* configuration);
+void ResolveRefs(Object& object, Name name, Array<IdObject*>& targets,
+                 Configuration* configuration);
 int SetIdAt(Object& object, Name name, int index, const String& id);
 int SetRefAt(Object& object, Name name, int index, IdObject* target);
 

@@ -2,9 +2,9 @@
 // (enumeration objects, arrays, objects deleted with a global-scope delete) goes back through the
 // library's allocator. The version script keeps it inside the module.
 
-#include <cstddef>
-
 #include <kovra_api/Allocator.h>
+
+#include <cstddef>
 
 void operator delete(void* pointer) noexcept { kovra_api::Allocator::deallocate(pointer); }
 

@@ -1,9 +1,9 @@
 // Reference fields: single ID and URI references and their lists. A list is read whole into a
 // temporary array, edited there and written back whole.
 
-#include "frame/Members.h"
-
 #include <kovra_api/Constants.h>
+
+#include "frame/Members.h"
 
 namespace kovra_frame {
 
@@ -18,6 +18,33 @@ Result ReadList(const Object& object, Name name, References& list) {
 bool InRange(const References& list, int index) { return index >= 0 && index < list.GetCount(); }
 
 Object* TargetOf(References& list, int index) { return list[index].GetHandle().GetObject(); }
+
+// An edit of one entry of an ID-reference list: refused (0) for a bad index or a failed read;
+// otherwise the whole list is written back and the write's acceptance answered.
+template <class Edit>
+int EditIdAt(Object& object, Name name, int index, Edit edit) {
+  if (index < 0) return 0;
+  References list;
+  if (ReadList(object, name, list).HasError() || index >= list.GetCount()) return 0;
+  edit(list);
+  return object.SetAttributeValue(Text(name), list).Ok();
+}
+
+// An edit of one entry of a URI list: a bad index (in the list as read, whatever the read
+// answered) adds error 16 to the read's result; otherwise the whole list is written back and the
+// write's result answered.
+template <class Edit>
+Result EditURIAt(Object& object, Name name, int index, Edit edit) {
+  References list;
+  Result result = ReadList(object, name, list);
+  if (!InRange(list, index)) {
+    result.AddError(kovra_api::Error(kovra_api::kovraErrorBadIndex));
+    return result;
+  }
+  edit(list);
+  result = object.SetAttributeValue(Text(name), list);
+  return result;
+}
 
 }  // namespace
 
@@ -132,19 +159,12 @@ void ResolveRefs(Object& object, Name name, Array<IdObject*>& targets,
 }
 
 int SetIdAt(Object& object, Name name, int index, const String& id) {
-  if (index < 0) return 0;
-  References list;
-  if (ReadList(object, name, list).HasError() || index >= list.GetCount()) return 0;
-  list[index].SetString(id);
-  return object.SetAttributeValue(Text(name), list).Ok();
+  return EditIdAt(object, name, index, [&](References& list) { list[index].SetString(id); });
 }
 
 int SetRefAt(Object& object, Name name, int index, IdObject* target) {
-  if (index < 0) return 0;
-  References list;
-  if (ReadList(object, name, list).HasError() || index >= list.GetCount()) return 0;
-  list[index] = kovra_api::Reference(Handle(target));
-  return object.SetAttributeValue(Text(name), list).Ok();
+  return EditIdAt(object, name, index,
+                  [&](References& list) { list[index] = kovra_api::Reference(Handle(target)); });
 }
 
 // Single URI references: the caller's handle is assigned whatever the library answers.
@@ -198,39 +218,16 @@ String GetURITextAt(const Object& object, Name name, int index) {
 }
 
 Result SetURIAt(Object& object, Name name, int index, const Handle& handle) {
-  References list;
-  Result result = ReadList(object, name, list);
-  if (!InRange(list, index)) {
-    result.AddError(kovra_api::Error(kovra_api::kovraErrorBadIndex));
-    return result;
-  }
-  list[index] = kovra_api::Reference(handle);
-  result = object.SetAttributeValue(Text(name), list);
-  return result;
+  return EditURIAt(object, name, index,
+                   [&](References& list) { list[index] = kovra_api::Reference(handle); });
 }
 
 Result SetURITextAt(Object& object, Name name, int index, const String& uri) {
-  References list;
-  Result result = ReadList(object, name, list);
-  if (!InRange(list, index)) {
-    result.AddError(kovra_api::Error(kovra_api::kovraErrorBadIndex));
-    return result;
-  }
-  list[index].SetString(uri);
-  result = object.SetAttributeValue(Text(name), list);
-  return result;
+  return EditURIAt(object, name, index, [&](References& list) { list[index].SetString(uri); });
 }
 
 Result DeleteURIAt(Object& object, Name name, int index) {
-  References list;
-  Result result = ReadList(object, name, list);
-  if (!InRange(list, index)) {
-    result.AddError(kovra_api::Error(kovra_api::kovraErrorBadIndex));
-    return result;
-  }
-  list.RemoveAt(index);
-  result = object.SetAttributeValue(Text(name), list);
-  return result;
+  return EditURIAt(object, name, index, [&](References& list) { list.RemoveAt(index); });
 }
 
 int NumberOfURIs(const Object& object, Name name) {

@@ -10,7 +10,9 @@ namespace {
 using kovra_api::ClassDescriptor;
 using kovra_api::String;
 
-String Wide(const char16_t* text) { return String(reinterpret_cast<const unsigned short*>(text), -1); }
+String Wide(const char16_t* text) {
+  return String(reinterpret_cast<const unsigned short*>(text), -1);
+}
 
 void RegisterFacet(ClassDescriptor& d, const FieldRow& f, char facet) {
   switch (facet) {

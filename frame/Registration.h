@@ -18,16 +18,16 @@ struct SchemaIdentity {
 // One field, as it is registered. Absent facets are null (texts) or -1 (numbers).
 struct FieldRow {
   const char* name;
-  int kind;                    // the field-kind code, or 0 when kindId is given
-  const int* kindId;           // the enumeration's field-kind id, read at registration
+  int kind;           // the field-kind code, or 0 when kindId is given
+  const int* kindId;  // the enumeration's field-kind id, read at registration
   const char* fieldClass;
   const char* const* allowed;  // null-terminated
   int length;
-  int required;                // 0 or 1
+  int required;  // 0 or 1
   const char* defaultText;
-  int defaultEntry;            // the default is this entry of allowed
-  int deprecated;              // 0 or 1
-  const char* facetOrder;      // null: class, allowed, length, required, default, deprecated
+  int defaultEntry;        // the default is this entry of allowed
+  int deprecated;          // 0 or 1
+  const char* facetOrder;  // null: class, allowed, length, required, default, deprecated
 };
 
 struct ClassRow {

@@ -5,6 +5,18 @@
 
 namespace kovra_frame {
 
+namespace {
+
+// Integer, boolean and double getters: 0 unless the library stores a value; its result is dropped.
+template <class T>
+T ReadNumber(const Object& object, Name name) {
+  T value = 0;
+  object.GetAttributeValue(Text(name), value);
+  return value;
+}
+
+}  // namespace
+
 int Has(const Object& object, Name name) {
   return object.HasField(Text(name), kovra_api::kovraLookupAttribute);
 }
@@ -21,21 +33,13 @@ Result SetString(Object& object, Name name, const String& value) {
   return object.SetAttributeValue(Text(name), value);
 }
 
-int GetInt(const Object& object, Name name) {
-  int value = 0;
-  object.GetAttributeValue(Text(name), value);
-  return value;
-}
+int GetInt(const Object& object, Name name) { return ReadNumber<int>(object, name); }
 
 Result SetInt(Object& object, Name name, int value) {
   return object.SetAttributeValue(Text(name), value);
 }
 
-double GetDouble(const Object& object, Name name) {
-  double value = 0.0;
-  object.GetAttributeValue(Text(name), value);
-  return value;
-}
+double GetDouble(const Object& object, Name name) { return ReadNumber<double>(object, name); }
 
 Result SetDouble(Object& object, Name name, double value) {
   return object.SetAttributeValue(Text(name), value);
