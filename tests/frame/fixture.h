@@ -13,23 +13,25 @@
 #include <utility>
 #include <vector>
 
+#include "support/call_log.h"
+
 namespace frame_test {
 
 namespace kt = kovra_api::testing;
 
-using Log = std::vector<std::string>;
+using test_support::kBusiness;
+using test_support::kCore;
+using test_support::Log;
+using test_support::Logged;
+using test_support::Only;
+using test_support::Str;
 
-// The base namespace URI (core schema and library classes) and the business namespace URI.
-inline const std::string kCore = KOVRA_BASE_NAMESPACE_URI;
-inline const std::string kBusiness = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRABusinessSchema";
 inline const std::string kFamilies = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRAFamiliesTest";
 
 // The element key of a core class's element field.
 inline std::string CoreKey(const std::string& owner, const std::string& element) {
   return kCore + ":" + owner + ":" + element;
 }
-
-inline std::string Str(const kovra_api::String& text) { return static_cast<const char*>(text); }
 
 // Every test that creates objects starts from registered classes and leaves no hook behind. The
 // classes are registered in the constructor, so that objects held by derived fixtures are built
@@ -45,30 +47,6 @@ class FrameTest : public ::testing::Test {
   // What this test's registration run reported (the process's first run under ctest).
   kovra_api::Result registration_;
 };
-
-// The library's log of what the callable does.
-template <class F>
-Log Logged(F&& call) {
-  kt::StartCallLog();
-  call();
-  Log log = kt::CallLog();
-  kt::StopCallLog();
-  return log;
-}
-
-// The log entries that begin with one of the prefixes, in order.
-inline Log Only(const Log& log, std::initializer_list<const char*> prefixes) {
-  Log kept;
-  for (const std::string& entry : log) {
-    for (const char* prefix : prefixes) {
-      if (entry.rfind(prefix, 0) == 0) {
-        kept.push_back(entry);
-        break;
-      }
-    }
-  }
-  return kept;
-}
 
 // The object operations of a log, without the constructions and destructions of library bases
 // that creating or deleting children brings along.

@@ -12,22 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "support/call_log.h"
+
 namespace schema_test {
 
 namespace kt = kovra_api::testing;
 
-using Log = std::vector<std::string>;
-
-inline const std::string kCore = KOVRA_BASE_NAMESPACE_URI;
-inline const std::string kBusiness = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRABusinessSchema";
+using test_support::kBusiness;
+using test_support::kCore;
+using test_support::Log;
+using test_support::Logged;
+using test_support::Only;
+using test_support::Str;
 
 // The registered name of a business class, and the element key of a business element field.
 inline std::string Business(const std::string& name) { return kBusiness + ":" + name; }
 inline std::string BusinessKey(const std::string& owner, const std::string& element) {
   return kBusiness + ":" + owner + ":" + element;
 }
-
-inline std::string Str(const kovra_api::String& text) { return static_cast<const char*>(text); }
 
 inline std::string InitData(short id) { return "InitData(" + std::to_string(id) + ")"; }
 
@@ -39,30 +41,6 @@ class BusinessTest : public ::testing::Test {
     kt::StopCallLog();
   }
 };
-
-// The library's log of what the callable does.
-template <class F>
-Log Logged(F&& call) {
-  kt::StartCallLog();
-  call();
-  Log log = kt::CallLog();
-  kt::StopCallLog();
-  return log;
-}
-
-// The entries that begin with one of the prefixes, in order.
-inline Log Only(const Log& log, std::initializer_list<const char*> prefixes) {
-  Log kept;
-  for (const std::string& entry : log) {
-    for (const char* prefix : prefixes) {
-      if (entry.rfind(prefix, 0) == 0) {
-        kept.push_back(entry);
-        break;
-      }
-    }
-  }
-  return kept;
-}
 
 // What a construction logs from the construction of its library base kovra60::AttribOwner on:
 // that constructor and the InitData calls of the module's classes.
