@@ -19,6 +19,7 @@ namespace frame_test {
 
 namespace kt = kovra_api::testing;
 
+using test_support::DescribeOf;
 using test_support::kBusiness;
 using test_support::kCore;
 using test_support::Log;
@@ -122,16 +123,6 @@ inline LiveCounts Live() { return {kt::LiveStrings(), kt::LiveReferences()}; }
 
 inline void PrintTo(const LiveCounts& counts, std::ostream* os) {
   *os << "{strings " << counts.strings << ", references " << counts.references << "}";
-}
-
-// The descriptor initializer of a registered class, found through the live link nodes.
-inline kovra_api::DescribeFunction DescribeOf(const std::string& className) {
-  const std::vector<int (*)(void*)> functions = kt::LinkNodeFunctions();
-  const std::vector<std::string> classes = kt::LinkNodeClasses();
-  for (std::size_t i = 0; i < functions.size() && i < classes.size(); ++i) {
-    if (classes[i] == className) return functions[i];
-  }
-  return nullptr;
 }
 
 // Keeps a class id variable as it was: descriptor initializers run by a test overwrite it.

@@ -18,6 +18,7 @@ namespace schema_test {
 
 namespace kt = kovra_api::testing;
 
+using test_support::DescribeOf;
 using test_support::kBusiness;
 using test_support::kCore;
 using test_support::Log;

@@ -45,16 +45,6 @@ std::string AllowedValues(const kovra_api::FieldDescriptor& field) {
   return joined;
 }
 
-// The descriptor initializer of a registered class, found through the live link nodes.
-kovra_api::DescribeFunction DescribeOf(const std::string& className) {
-  const std::vector<int (*)(void*)> functions = kt::LinkNodeFunctions();
-  const std::vector<std::string> classes = kt::LinkNodeClasses();
-  for (std::size_t i = 0; i < functions.size() && i < classes.size(); ++i) {
-    if (classes[i] == className) return functions[i];
-  }
-  return nullptr;
-}
-
 // --- Constructor chains
 
 struct Chain {

@@ -1,9 +1,10 @@
 #pragma once
 
-// What the test suites of the module share: the namespace URIs, and readers for the library's
-// call log.
+// What the test suites of the module share: the namespace URIs, readers for the library's call
+// log, and the link nodes' descriptor initializers.
 
 #include <kovra_api/Constants.h>
+#include <kovra_api/LinkNode.h>
 #include <kovra_api/String.h>
 #include <kovra_api/testing.h>
 
@@ -43,6 +44,16 @@ inline Log Only(const Log& log, std::initializer_list<const char*> prefixes) {
     }
   }
   return kept;
+}
+
+// The descriptor initializer of a registered class, found through the live link nodes.
+inline kovra_api::DescribeFunction DescribeOf(const std::string& className) {
+  const std::vector<int (*)(void*)> functions = kovra_api::testing::LinkNodeFunctions();
+  const std::vector<std::string> classes = kovra_api::testing::LinkNodeClasses();
+  for (std::size_t i = 0; i < functions.size() && i < classes.size(); ++i) {
+    if (classes[i] == className) return functions[i];
+  }
+  return nullptr;
 }
 
 }  // namespace test_support
