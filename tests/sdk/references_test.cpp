@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "TestClasses.h"
+#include "test_classes.h"
 #include "kovra_api/testing.h"
 
 namespace {

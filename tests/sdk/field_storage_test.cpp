@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "HeapCounter.h"
-#include "TestClasses.h"
+#include "heap_counter.h"
+#include "test_classes.h"
 #include "kovra_api/testing.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "HeapCounter.h"
+#include "heap_counter.h"
 #include "kovra_api/Constants.h"
 #include "kovra_api/Result.h"
 

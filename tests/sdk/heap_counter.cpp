@@ -1,4 +1,4 @@
-#include "HeapCounter.h"
+#include "heap_counter.h"
 
 #include <atomic>
 #include <cstdlib>
