@@ -59,39 +59,31 @@ def _m(result, name, params, const, body):
     return Member(result, name, tuple(params), const, body)
 
 
-def _values(value_type, get_helper, set_helper, getter_param=None):
-    """The four members of a value field."""
-    if getter_param is None:
-        get = lambda s: _m(value_type, f"Get{s}", [], True, f"return kovra_frame::{get_helper}(*this, {{N}});")
-    else:
-        get = lambda s: _m(RESULT, f"Get{s}", [getter_param], True,
-                           f"return kovra_frame::{get_helper}(*this, {{N}}, {getter_param[1]});")
-    if getter_param is None:
-        set_param = (value_type, "value")
-    else:
-        set_param = (setter_type(getter_param[0]), getter_param[1])
-    return lambda s: [
-        get(s),
-        _m("int", f"Has{s}", [], True, "return kovra_frame::Has(*this, {N});"),
-        _m(RESULT, f"Set{s}", [set_param], False,
-           f"return kovra_frame::{set_helper}(*this, {{N}}, {set_param[1]});"),
-        _m(RESULT, f"Unset{s}", [], False, "return kovra_frame::Unset(*this, {N});"),
-    ]
+def _values(value_type, get_helper, set_helper, set_type=None, out_param=None):
+    """The four members of a value field: Get, Has, Set and Unset.
 
+    The getter returns the value, or, given out_param (type, name), fills the caller's
+    out-parameter and returns the library's Result; the setter then takes the same type as const.
+    """
 
-def setter_type(getter_type):
-    """The setter's parameter for a getter's out-parameter: Array<int>& -> const Array<int>&."""
-    return "const " + getter_type
+    def members(s):
+        if out_param is None:
+            get = _m(value_type, f"Get{s}", [], True, f"return kovra_frame::{get_helper}(*this, {{N}});")
+            set_param = (set_type or value_type, "value")
+        else:
+            out_type, out_name = out_param
+            get = _m(RESULT, f"Get{s}", [out_param], True,
+                     f"return kovra_frame::{get_helper}(*this, {{N}}, {out_name});")
+            set_param = ("const " + out_type, out_name)
+        return [
+            get,
+            _m("int", f"Has{s}", [], True, "return kovra_frame::Has(*this, {N});"),
+            _m(RESULT, f"Set{s}", [set_param], False,
+               f"return kovra_frame::{set_helper}(*this, {{N}}, {set_param[1]});"),
+            _m(RESULT, f"Unset{s}", [], False, "return kovra_frame::Unset(*this, {N});"),
+        ]
 
-
-def _string(s):
-    return [
-        _m(STRING, f"Get{s}", [], True, "return kovra_frame::GetString(*this, {N});"),
-        _m("int", f"Has{s}", [], True, "return kovra_frame::Has(*this, {N});"),
-        _m(RESULT, f"Set{s}", [(f"const {STRING}&", "value")], False,
-           "return kovra_frame::SetString(*this, {N}, value);"),
-        _m(RESULT, f"Unset{s}", [], False, "return kovra_frame::Unset(*this, {N});"),
-    ]
+    return members
 
 
 def _enum(s):
@@ -201,12 +193,14 @@ def _element(e):
 
 
 _VALUE_FAMILIES = {
+    "string": _values(STRING, "GetString", "SetString", set_type=f"const {STRING}&"),
     "int": _values("int", "GetInt", "SetInt"),
     "double": _values("double", "GetDouble", "SetDouble"),
-    "int_list": _values(None, "GetIntList", "SetIntList", ("kovra_api::Array<int>&", "values")),
-    "double_list": _values(None, "GetDoubleList", "SetDoubleList", ("kovra_api::Array<double>&", "values")),
-    "double_triple": _values(None, "GetTriple", "SetTriple", ("double*", "values")),
-    "vector": _values(None, "GetVector", "SetVector", ("kovra_api::Vector&", "value")),
+    "int_list": _values(None, "GetIntList", "SetIntList", out_param=("kovra_api::Array<int>&", "values")),
+    "double_list": _values(None, "GetDoubleList", "SetDoubleList",
+                           out_param=("kovra_api::Array<double>&", "values")),
+    "double_triple": _values(None, "GetTriple", "SetTriple", out_param=("double*", "values")),
+    "vector": _values(None, "GetVector", "SetVector", out_param=("kovra_api::Vector&", "value")),
 }
 
 
@@ -215,8 +209,6 @@ def members(field, stem, plural):
     family = KINDS[field.kind].family
     if family in _VALUE_FAMILIES:
         return _VALUE_FAMILIES[family](stem)
-    if family == "string":
-        return _string(stem)
     if family == "enum":
         return _enum(stem)
     if family == "id_ref":

@@ -255,11 +255,6 @@ def _check_chains(schema, classes):
                 _fail(schema.path, f"class {cls.name} derives from itself")
             seen.add(current.cpp)
             current = classes[current.base]
-        cls.module_bases = []
-        current = cls
-        while current.base in classes:
-            current = classes[current.base]
-            cls.module_bases.insert(0, current)
 
 
 def qualified_text(text, paths, where="?"):
