@@ -3,18 +3,17 @@
 // should cost no more than its library call plus building the field name.
 
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <map>
-#include <string>
-#include <vector>
-
 #include <kovraExtensions/kovra60.h>
 #include <kovra_api/ClassDescriptor.h>
 #include <kovra_api/Constants.h>
 #include <kovra_api/Library.h>
 #include <kovra_api/LinkNode.h>
 #include <kovra_api/testing.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 

@@ -8,17 +8,16 @@
 // registration failed, with 2 on a bad command line.
 
 #include <dlfcn.h>
+#include <kovra_api/ClassDescriptor.h>
+#include <kovra_api/Library.h>
+#include <kovra_api/Result.h>
+#include <kovra_api/String.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <kovra_api/ClassDescriptor.h>
-#include <kovra_api/Library.h>
-#include <kovra_api/Result.h>
-#include <kovra_api/String.h>
 
 namespace {
 
@@ -100,13 +99,13 @@ void PrintListing() {
       fields += d->GetFieldCount();
       fromModule += d->IsFromLinkNode() ? 1 : 0;
     }
-    std::printf("%s: %zu classes (%d from the module), %d fields\n", uri.c_str(), classes[uri].size(),
-                fromModule, fields);
+    std::printf("%s: %zu classes (%d from the module), %d fields\n", uri.c_str(),
+                classes[uri].size(), fromModule, fields);
     for (const ClassDescriptor* d : classes[uri]) {
-      std::printf("  %5d %-28s %-32s %s%d field%s\n", d->GetId(),
-                  static_cast<const char*>(d->GetName()), static_cast<const char*>(d->GetSchemaName()),
-                  d->IsFromLinkNode() ? "" : "(library) ", d->GetFieldCount(),
-                  d->GetFieldCount() == 1 ? "" : "s");
+      std::printf(
+          "  %5d %-28s %-32s %s%d field%s\n", d->GetId(), static_cast<const char*>(d->GetName()),
+          static_cast<const char*>(d->GetSchemaName()), d->IsFromLinkNode() ? "" : "(library) ",
+          d->GetFieldCount(), d->GetFieldCount() == 1 ? "" : "s");
     }
   }
 }

@@ -397,9 +397,9 @@ int Object::HasField(const String& nameOrKey, int lookup) const {
   return 0;
 }
 
-// --- Reading values. An absent value fails and leaves the out-parameter alone (a registered default
-// is a fact of the class for documents, not a value of the object); absent lists read as empty
-// lists.
+// --- Reading values. An absent value fails and leaves the out-parameter alone (a registered
+// default is a fact of the class for documents, not a value of the object); absent lists read as
+// empty lists.
 
 Result Object::GetAttributeValue(const String& name, String& value) const {
   if (internal::Logging()) LogCall("GetAttributeValue", name, "String");

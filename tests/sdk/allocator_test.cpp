@@ -1,3 +1,5 @@
+#include "kovra_api/Allocator.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "test_classes.h"
-#include "kovra_api/Allocator.h"
 #include "kovra_api/testing.h"
+#include "test_classes.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
+#include "kovra_api/Array.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kovra_api/Array.h"
 #include "kovra_api/Reference.h"
 #include "kovra_api/testing.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "heap_counter.h"
-#include "test_classes.h"
 #include "kovra_api/testing.h"
+#include "test_classes.h"
 
 namespace {
 
@@ -219,7 +219,8 @@ TEST_F(FieldStorageTest, AbsentValuesFailEvenWithARegisteredDefault) {
   EXPECT_EQ(sample.GetAttributeValue("format", text).GetErrorCode(0), kovra_api::kovraErrorNoValue);
   EXPECT_EQ(Text(text), "untouched");
   EXPECT_EQ(sample.GetAttributeValue("flag", number).GetErrorCode(0), kovra_api::kovraErrorNoValue);
-  EXPECT_EQ(sample.GetAttributeValue("level", number).GetErrorCode(0), kovra_api::kovraErrorNoValue);
+  EXPECT_EQ(sample.GetAttributeValue("level", number).GetErrorCode(0),
+            kovra_api::kovraErrorNoValue);
   EXPECT_EQ(number, 5);
   EXPECT_EQ(sample.GetAttributeValue("ratio", real).GetErrorCode(0), kovra_api::kovraErrorNoValue);
   EXPECT_EQ(real, 5);

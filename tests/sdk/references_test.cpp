@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "test_classes.h"
 #include "kovra_api/testing.h"
+#include "test_classes.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "test_classes.h"
 #include "kovra_api/testing.h"
+#include "test_classes.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
+#include "kovra_api/Result.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "heap_counter.h"
 #include "kovra_api/Constants.h"
-#include "kovra_api/Result.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "kovra_api/String.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "kovra_api/Array.h"
-#include "kovra_api/String.h"
 #include "kovra_api/testing.h"
 
 namespace {

@@ -19,20 +19,20 @@ extern KOVRA_API const char* const kUserValueDataTypeValues[];
 extern KOVRA_API const int kUserValueDataTypeValueCount;
 
 // The library's enumerations; they behave as every enumeration class of the object model.
-#define KOVRA60_DECLARE_LIBRARY_ENUM(Name)                        \
-  class KOVRA_API Name : public kovra_api::EnumBase {             \
-   public:                                                        \
-    Name();                                                       \
-    Name(const Name& other);                                      \
-    Name(const kovra_api::String& text);                          \
-    Name(const char* text);                                       \
-    ~Name() override;                                             \
-    const Name& operator=(const kovra_api::String& text);         \
-    const Name& operator=(const char* text);                      \
-    Name& operator=(const Name& other);                           \
-    int Set(const char* text) override;                           \
-    int Set(const kovra_api::String& text) override;              \
-  };                                                              \
+#define KOVRA60_DECLARE_LIBRARY_ENUM(Name)                         \
+  class KOVRA_API Name : public kovra_api::EnumBase {              \
+   public:                                                         \
+    Name();                                                        \
+    Name(const Name& other);                                       \
+    Name(const kovra_api::String& text);                           \
+    Name(const char* text);                                        \
+    ~Name() override;                                              \
+    const Name& operator=(const kovra_api::String& text);          \
+    const Name& operator=(const char* text);                       \
+    Name& operator=(const Name& other);                            \
+    int Set(const char* text) override;                            \
+    int Set(const kovra_api::String& text) override;               \
+  };                                                               \
   KOVRA_API int operator==(const Name& first, const Name& second); \
   KOVRA_API int operator!=(const Name& first, const Name& second);
 

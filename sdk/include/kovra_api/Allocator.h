@@ -22,7 +22,7 @@ class KOVRA_API Allocator {
   static void set(void* destination, int byte, std::size_t bytes);
   static void copy(void* destination, const void* source, std::size_t bytes);
   static int compare(const void* first, const void* second, std::size_t bytes);  // 0: equal
-  static void move(void* destination, const void* source, std::size_t bytes);    // ranges may overlap
+  static void move(void* destination, const void* source, std::size_t bytes);  // ranges may overlap
 };
 
 }  // namespace kovra_api

@@ -57,7 +57,8 @@ class KOVRA_API ClassDescriptor {
   void SetDeprecated(int deprecated);
   void RegisterField(const String& name, int kind);
   void SetFieldClass(const String& name, const String& fieldClass, int flags);
-  void SetFieldAllowedValues(const String& name, const char* const* values);  // null-terminated; copied
+  void SetFieldAllowedValues(const String& name,
+                             const char* const* values);  // null-terminated; copied
   void SetFieldLength(const String& name, int length);
   void SetFieldRequired(const String& name, int required);
   void SetFieldDefault(const String& name, const String& text);

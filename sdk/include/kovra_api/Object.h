@@ -61,7 +61,8 @@ class KOVRA_API Object : public Allocator {
   Result SetAttributeValue(const String& name, const Array<Reference>& values);
 
   Result ResetAttributeValue(const String& name);
-  Result AddAttributeValue(const String& name, const Reference& value);  // appends to a reference list
+  Result AddAttributeValue(const String& name,
+                           const Reference& value);  // appends to a reference list
 
   // Resolves the stored reference(s): ID texts by the "id" of the IdObjects of this object's
   // document, URI texts through the configuration, handles to their own objects. The out-parameters
@@ -72,13 +73,14 @@ class KOVRA_API Object : public Allocator {
 
   // Creates a child of the registered class elementClass under the key; out receives it.
   Result AddElement(const String& elementClass, const String& key, Object*& out);
-  Result GetElementsByField(const String& key, Array<Object*>& children) const;  // replaces the contents
+  Result GetElementsByField(const String& key,
+                            Array<Object*>& children) const;  // replaces the contents
   Result DeleteElement(Object* child);  // a child of this object, under any key
   Result DeleteElementsByField(const String& key);
 
   // Readers.
   Object* GetOwner() const;
-  short GetClassId() const;                     // kovraClassUnregistered when unbound
+  short GetClassId() const;                      // kovraClassUnregistered when unbound
   const ClassDescriptor* GetDescriptor() const;  // null when unbound
 
  private:

@@ -24,8 +24,8 @@ class KOVRA_API Error {
 // The status of a library operation: success, or the errors it met, in the order they were added.
 class KOVRA_API Result {
  public:
-  Result();                                // success
-  explicit Result(int code);               // 0: success; any other code: one error
+  Result();                   // success
+  explicit Result(int code);  // 0: success; any other code: one error
   Result(int code, const String& message);
   Result(const Result& other);
   Result& operator=(const Result& other);

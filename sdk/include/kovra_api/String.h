@@ -8,10 +8,10 @@ namespace kovra_api {
 // and one to its narrow form, and no pointer into itself, so it may be relocated as raw bytes.
 class KOVRA_API String {
  public:
-  String();                                         // no data
-  String(const unsigned short* text, int length);   // length -1: up to the terminator
-  String(const char16_t* text, int length = -1);    // the same, from a u"" literal
-  String(const char* text);                         // narrow (UTF-8) text; null: no data
+  String();                                        // no data
+  String(const unsigned short* text, int length);  // length -1: up to the terminator
+  String(const char16_t* text, int length = -1);   // the same, from a u"" literal
+  String(const char* text);                        // narrow (UTF-8) text; null: no data
   String(const String& other);
   String(String&& other) noexcept;
   ~String();
@@ -25,9 +25,9 @@ class KOVRA_API String {
   // printf-style formatting into a new string.
   static String Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-  int IsEmpty() const;                   // no data, or an empty text
+  int IsEmpty() const;                    // no data, or an empty text
   const unsigned short* GetData() const;  // null: no data
-  int GetLength() const;                 // in 16-bit units
+  int GetLength() const;                  // in 16-bit units
 
   // The narrow (UTF-8) text, never null ("" when there is no data); valid while the string is
   // unchanged.

@@ -10,38 +10,43 @@
 namespace kovra_api {
 namespace testing {
 
-// The call log: while started, the library records its calls in order, one text each:
-//   descriptor calls   "GetClass()", "SetVersion(<text>)", "SetName(<text>)", "SetSchemaName(<text>)",
-//                      "SetNamespace(<uri>, <prefix>)", "SetMakeFunction()", "SetBaseClass(<text>)",
-//                      "SetEquivalenceClass(<text>)" (the shared empty string: "SetEquivalenceClass(EmptyString)"),
-//                      "SetIsAbstract(<n>)", "SetDeprecated(<n>)", "RegisterField(<name>, <kind>)",
-//                      "SetFieldClass(<name>, <class>, <n>)", "SetFieldAllowedValues(<name>, <v1>|<v2>|...)",
-//                      "SetFieldLength(<name>, <n>)", "SetFieldRequired(<name>, <n>)",
-//                      "SetFieldDefault(<name>, <text>)", "SetFieldDeprecated(<name>, <n>)"
-//   objects            "InitData(<id>)", "SetOwner()", "SetOwner(<key>)",
-//                      "HasField(<name>, <lookup>)", "GetAttributeValue(<name>, <form>)",
-//                      "SetAttributeValue(<name>, <form>)", "ResetAttributeValue(<name>)",
-//                      "AddAttributeValue(<name>)", "ResolveAttributeValue(<name>, <form>)",
-//                      "AddElement(<class>, <key>)", "GetElementsByField(<key>)", "DeleteElement()",
-//                      "DeleteElementsByField(<key>)"
-//                      where <form> is String, int, double, Vector, Reference, int[], double[] or Reference[]
-//   start-up, unload   "Init(<id>)", "EnumBase()", "~EnumBase(<value or kept text>)", "LinkNode()",
-//                      "~LinkNode(<class name, or empty when it never registered>)"
+// The call log: while started, the library records its calls in order, one text each.
+//   Descriptor calls:
+//     "GetClass()", "SetVersion(<text>)", "SetName(<text>)", "SetSchemaName(<text>)",
+//     "SetNamespace(<uri>, <prefix>)", "SetMakeFunction()", "SetBaseClass(<text>)",
+//     "SetEquivalenceClass(<text>)", "SetIsAbstract(<n>)", "SetDeprecated(<n>)",
+//     "RegisterField(<name>, <kind>)", "SetFieldClass(<name>, <class>, <n>)",
+//     "SetFieldAllowedValues(<name>, <v1>|<v2>|...)", "SetFieldLength(<name>, <n>)",
+//     "SetFieldRequired(<name>, <n>)", "SetFieldDefault(<name>, <text>)",
+//     "SetFieldDeprecated(<name>, <n>)"; a text that is the shared empty string shows as
+//     "EmptyString", e.g. "SetEquivalenceClass(EmptyString)".
+//   Objects:
+//     "InitData(<id>)", "SetOwner()", "SetOwner(<key>)", "HasField(<name>, <lookup>)",
+//     "GetAttributeValue(<name>, <form>)", "SetAttributeValue(<name>, <form>)",
+//     "ResetAttributeValue(<name>)", "AddAttributeValue(<name>)",
+//     "ResolveAttributeValue(<name>, <form>)", "AddElement(<class>, <key>)",
+//     "GetElementsByField(<key>)", "DeleteElement()", "DeleteElementsByField(<key>)",
+//     where <form> is String, int, double, Vector, Reference, int[], double[] or Reference[];
+//     the library's classes log their constructions and destructions: "<Name>()", "~<Name>()".
+//   Start-up and unload:
+//     "Init(<id>)", "EnumBase()", "~EnumBase(<value or kept text>)", "LinkNode()",
+//     "~LinkNode(<class name, or empty when it never registered>)".
 // The log outlives every static object, so it can be read after a module is unloaded.
 KOVRA_API void StartCallLog();  // clears the log and starts recording
 KOVRA_API void StopCallLog();
 KOVRA_API std::vector<std::string> CallLog();
 
-// Allocation failures: the next count calls of Allocator::operator new or operator new[] yield null.
+// Allocation failures: the next count calls of Allocator::operator new or operator new[] yield
+// null.
 KOVRA_API void FailAllocations(int count);
 
 struct AllocatorCounts {
-  int objectNews;      // Allocator::operator new
-  int objectDeletes;   // Allocator::operator delete
-  int arrayNews;       // Allocator::operator new[]
-  int arrayDeletes;    // Allocator::operator delete[]
-  int allocates;       // Allocator::allocate
-  int deallocates;     // Allocator::deallocate
+  int objectNews;     // Allocator::operator new
+  int objectDeletes;  // Allocator::operator delete
+  int arrayNews;      // Allocator::operator new[]
+  int arrayDeletes;   // Allocator::operator delete[]
+  int allocates;      // Allocator::allocate
+  int deallocates;    // Allocator::deallocate
 };
 KOVRA_API AllocatorCounts GetAllocatorCounts();
 
