@@ -78,13 +78,16 @@ IdObject* ResolveRef(Object& object, Name name, Configuration* configuration) {
 }
 
 // Lists of ID references: setters and adders answer 1 or 0, index errors throw (Get, Remove by
-// index) or answer null or 0, and a read that failed edits nothing.
+// index) or answer null or 0, and a read that failed edits nothing. A null object designates
+// nothing: it is neither added, nor stored into an entry, nor matched against the entries (an
+// entry holding only an id text has no object either, and must not be taken for it).
 
 int AddId(Object& object, Name name, const String& id) {
   return object.AddAttributeValue(Text(name), kovra_api::Reference(id)).Ok();
 }
 
 int AddRef(Object& object, Name name, IdObject* target) {
+  if (target == nullptr) return 0;
   return object.AddAttributeValue(Text(name), kovra_api::Reference(Handle(target))).Ok();
 }
 
@@ -130,6 +133,7 @@ void RemoveIdAt(Object& object, Name name, int index) {
 }
 
 void RemoveIdObject(Object& object, Name name, IdObject* target) {
+  if (target == nullptr) return;
   References list;
   if (ReadList(object, name, list).HasError()) return;
   for (int i = 0; i < list.GetCount(); ++i) {
@@ -163,6 +167,7 @@ int SetIdAt(Object& object, Name name, int index, const String& id) {
 }
 
 int SetRefAt(Object& object, Name name, int index, IdObject* target) {
+  if (target == nullptr) return 0;
   return EditIdAt(object, name, index,
                   [&](References& list) { list[index] = kovra_api::Reference(Handle(target)); });
 }

@@ -62,7 +62,9 @@ Result SetDoubleList(Object& object, Name name, const Array<double>& values) {
 }
 
 // A triple goes through an array of the module's own; the caller's buffer holds three doubles,
-// of which the getter fills as many as the library supplies, at most three.
+// of which the getter fills as many as a good read supplies, at most three. A null buffer
+// receives nothing and the read's result is returned all the same. A null source stores an
+// empty list (the append takes nothing), not a reset.
 Result GetTriple(const Object& object, Name name, double* values) {
   Array<double> read;
   Result result = object.GetAttributeValue(Text(name), read);

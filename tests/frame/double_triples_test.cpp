@@ -1,0 +1,83 @@
+// The double triple (Coloured "colour"): a getter given no buffer still reads, copies nothing and
+// answers the read's result.
+
+#include <gtest/gtest.h>
+#include <kovraExtensions/kovra_test60.h>
+#include <kovra_api/Library.h>
+#include <kovra_api/testing.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace kt = kovra_api::testing;
+
+using kovra_api::Array;
+using kovra_api::Result;
+using kovra_api::String;
+
+std::vector<int> Codes(const Result& result) {
+  std::vector<int> codes;
+  for (int i = 0; i < result.GetErrorCount(); ++i) codes.push_back(result.GetErrorCode(i));
+  return codes;
+}
+
+class DoubleTripleTest : public ::testing::Test {
+ protected:
+  DoubleTripleTest() : registration_(kovra_api::Library::Initialize()) {}
+  void SetUp() override { ASSERT_TRUE(registration_.Ok()); }
+  void TearDown() override {
+    kt::ResetHooks();
+    kt::StopCallLog();
+  }
+
+  kovra_api::Result registration_;
+};
+
+TEST_F(DoubleTripleTest, NullBufferCopiesNothingAndAnswersTheRead) {
+  struct Case {
+    const char* label;
+    std::vector<double> stored;  // empty: nothing stored
+    bool failRead;
+  };
+  const std::vector<Case> cases = {
+      {"absent", {}, false},
+      {"three stored", {0.2, 0.4, 0.6}, false},
+      {"four stored", {1, 2, 3, 4}, false},
+      {"failed read", {0.2, 0.4, 0.6}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    kovra_test60::Coloured coloured;
+    if (!c.stored.empty()) {
+      Array<double> list;
+      for (double value : c.stored) list.Append(value);
+      ASSERT_TRUE(coloured.SetAttributeValue(String("colour"), list).Ok());
+    }
+    if (c.failRead) kt::FailOperation("GetAttributeValue", "colour");
+    Array<double> direct;
+    const std::vector<int> answer = Codes(coloured.GetAttributeValue(String("colour"), direct));
+
+    kt::StartCallLog();
+    const Result result = coloured.GetColour(nullptr);
+    const std::vector<std::string> log = kt::CallLog();
+    kt::StopCallLog();
+    kt::ResetHooks();
+
+    EXPECT_EQ(Codes(result), answer);
+    if (c.failRead) {
+      EXPECT_TRUE(result.HasError());
+    }
+    EXPECT_EQ(log, std::vector<std::string>{"GetAttributeValue(colour, double[])"});
+    // The value stays as it was stored.
+    double buffer[3] = {9, 9, 9};
+    if (!c.failRead && c.stored.size() >= 3) {
+      ASSERT_TRUE(coloured.GetColour(buffer).Ok());
+      EXPECT_EQ(std::vector<double>(buffer, buffer + 3),
+                std::vector<double>(c.stored.begin(), c.stored.begin() + 3));
+    }
+  }
+}
+
+}  // namespace
