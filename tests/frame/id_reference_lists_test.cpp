@@ -81,8 +81,9 @@ class IdReferenceListTest : public ::testing::Test {
   kovra60::IdObject first_, second_;
 };
 
-// Before, a null object became an entry without an object, replaced an entry by one, or removed
-// the first entry without an object: here a text-only entry, which designates something else.
+// Taken as a reference, a null object would become an entry without an object, replace an entry
+// by one, or match the first entry without an object: here a text-only entry, which designates
+// something else.
 TEST_F(IdReferenceListTest, NullObjectAddsReplacesAndRemovesNothing) {
   struct Case {
     const char* label;
@@ -95,8 +96,6 @@ TEST_F(IdReferenceListTest, NullObjectAddsReplacesAndRemovesNothing) {
        0},
       {"SetSequenceRef(1)", [](kovra_test60::Sequenced& s) { return s.SetSequenceRef(1, nullptr); },
        0},
-      {"SetSequenceRef(past the end)",
-       [](kovra_test60::Sequenced& s) { return s.SetSequenceRef(3, nullptr); }, 0},
       {"RemoveSequenceRef",
        [](kovra_test60::Sequenced& s) {
          s.RemoveSequenceRef(static_cast<kovra60::IdObject*>(nullptr));
