@@ -144,7 +144,78 @@ const Schema kBusinessSchema = {
      "LOVAttachment",
      "AttributeDef"}};
 
-const std::vector<const Schema*> kSchemas = {&kCoreSchema, &kBusinessSchema};
+// The mechatronics schema adds its classes to the base namespace.
+const Schema kMechatronicsSchema = {
+    "kovra60",
+    &kCore,
+    {{"eRouteLineTypeEnum", {"unset", "dashed", "solid", "thin"}},
+     {"eCoordinateExtentEnum", {"unset", "z", "x", "y"}},
+     {"eTemperatureEnum", {"unset", "operating", "storage"}},
+     {"eRatedCurrentEnum", {"unset", "ac5Phase", "ac3Phase", "dc", "acSinglePhase"}},
+     {"eRatedVoltageEnum", {"unset", "ac5Phase", "ac3Phase", "dc", "acSinglePhase"}},
+     {"eRatedPowerEnum", {"unset", "truePower", "apparentPower", "reactivePower"}},
+     {"eHarnessProductTypeEnum",
+      {"unset", "module", "accessory", "connectorHousing", "wireProtection", "terminal",
+       "composite", "connectorCavitySeal", "connectorCavityPlug", "harness", "general", "fixing",
+       "wire"}},
+     {"eWireProtectionTapingEnum", {"unset", "right", "left"}},
+     {"eProcessorByteOrderEnum", {"unset", "littleEndian", "bigEndian"}},
+     {"eProcessorArchitectureEnum", {"unset", "bits32", "bits64"}},
+     {"eSoftwareEnum", {"unset", "calibration", "application", "configuration", "bootLoader"}}},
+    {"ConnectorCavityGroup",
+     "WireGauge",
+     "FlowConnectionRevision",
+     "Location",
+     "DerivedFromRelation",
+     "ConnectorCavity",
+     "SignalRevision",
+     "SoftwareRevisionView",
+     "SoftwareRevision",
+     "LocationAssignment",
+     "LocationAssigment",
+     "RouteSection",
+     "HarnessProduct",
+     "SignalValue",
+     "MaterialSpecification",
+     "Allocation",
+     "RatedPower",
+     "WireProtectionAreaRelation",
+     "Signal",
+     "RatedCurrent",
+     "CompatibleWireSize",
+     "RouteNode",
+     "RouteDataSegment",
+     "Software",
+     "FrameSignalRevision",
+     "GeneralRelationGroup",
+     "LocationInstance",
+     "FlowConnection",
+     "Terminal",
+     "GeneralRelationGroupRevision",
+     "LocationRevision",
+     "Temperature",
+     "RouteData",
+     "CoordinateExtent",
+     "RouteSectionAssignment",
+     "FlowConnectionRevisionView",
+     "ProcessorProductRevision",
+     "ProcessorProduct",
+     "BendRadius",
+     "ProcessVariable",
+     "CrossSectionalArea",
+     "FrameSignal",
+     "WireCore",
+     "Processor",
+     "AllocationGroup",
+     "AllocationGroupRevision",
+     "SoftwareInstance",
+     "Copyright",
+     "RouteNodeAssignment",
+     "Route",
+     "RatedVoltage",
+     "OutsideDiameter"}};
+
+const std::vector<const Schema*> kSchemas = {&kCoreSchema, &kBusinessSchema, &kMechatronicsSchema};
 
 std::string Str(const String& text) { return static_cast<const char*>(text); }
 
@@ -300,7 +371,9 @@ TEST_F(ModuleTest, EachLoadRegistersTheClassesAndEachUnloadTakesThemOut) {
     ASSERT_TRUE(module.IsOpen()) << module.Error();
     const kovra_api::Result result = Library::Initialize();
     EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
-    EXPECT_EQ(Library::GetClassCount(), libraryClasses + 12 + 62);
+    std::size_t moduleClasses = 0;
+    for (const Schema* schema : kSchemas) moduleClasses += schema->links.size();
+    EXPECT_EQ(Library::GetClassCount(), libraryClasses + static_cast<int>(moduleClasses));
     for (const Schema* schema : kSchemas) {
       for (const char* name : schema->links) {
         const kovra_api::ClassDescriptor* descriptor = Find(Qualified(*schema, name));
@@ -392,7 +465,7 @@ TEST_F(ModuleTest, LoadBuildsEachSchemasEnumerationsThenItsLinkNodesAndDescribes
     }
   }
 
-  // The library runs the initializers in node order: core first, then business.
+  // The library runs the initializers in node order, schema by schema.
   const kovra_api::Result result = Library::Initialize();
   EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
   std::vector<std::string> order;
@@ -428,7 +501,8 @@ TEST_F(ModuleTest, UnloadDestroysLinkNodesThenValueObjectsInReverseSchemaBySchem
     }
     EXPECT_EQ(log, expected);
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(), "~LinkNode(" + std::string(registered ? "AttributeDef" : "") + ")");
+    EXPECT_EQ(log.front(),
+              "~LinkNode(" + std::string(registered ? kSchemas.back()->links.back() : "") + ")");
     EXPECT_EQ(log.back(), "~EnumBase(unset)");
   }
 }

@@ -49,7 +49,10 @@
   X(Representation, AttribOwner)             \
   X(ValueWithUnit, AttribOwner)              \
   X(RangeWithUnit, AttribOwner)              \
-  X(Unit, DescriptionObject)
+  X(Unit, DescriptionObject)                 \
+  X(StructureUsage, AttribOwner)             \
+  X(ProductRevisionView, AttribOwner)        \
+  X(CrosshatchPatternDefinition, AttribOwner)
 
 namespace kovra60 {
 
