@@ -49,7 +49,8 @@
   X(Representation, AttribOwner)             \
   X(ValueWithUnit, AttribOwner)              \
   X(RangeWithUnit, AttribOwner)              \
-  X(Unit, DescriptionObject)
+  X(Unit, DescriptionObject)                 \
+  X(CollaborativeDesign, AttribOwner)
 
 namespace kovra60 {
 
