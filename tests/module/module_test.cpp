@@ -25,6 +25,8 @@ using Log = std::vector<std::string>;
 
 const std::string kCore = KOVRA_BASE_NAMESPACE_URI;
 const std::string kBusiness = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRABusinessSchema";
+const std::string kValidation = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRAValidationRuleSchema";
+const std::string kPlanning = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRAORVSchema";
 
 struct Enumeration {
   const char* name;  // with its leading "e"
@@ -215,7 +217,30 @@ const Schema kMechatronicsSchema = {
      "RatedVoltage",
      "OutsideDiameter"}};
 
-const std::vector<const Schema*> kSchemas = {&kCoreSchema, &kBusinessSchema, &kMechatronicsSchema};
+const Schema kValidationSchema = {
+    "kovra_rule60",
+    &kValidation,
+    {},
+    {"ValidationRuleSet", "ValidationRule", "ValidationEvent", "Target"}};
+
+// The last static objects of the module: built last at load, destroyed first at unload.
+const Schema kPlanningSchema = {
+    "kovra_orv60",
+    &kPlanning,
+    {},
+    {"ActivityElement", "ManufacturingElement", "ManufacturingModel", "ManufacturingModelElement",
+     "ProductModelRelation", "ProcessElement", "ManufacturingModelStructureView", "BuildElement",
+     "Assignment", "ManufacturingModelRevisionView", "ManufacturingModelRevision",
+     "OperationElement"}};
+
+const std::vector<const Schema*> kSchemas = {&kCoreSchema, &kBusinessSchema, &kMechatronicsSchema,
+                                             &kValidationSchema, &kPlanningSchema};
+
+int ModuleClassCount() {
+  int count = 0;
+  for (const Schema* schema : kSchemas) count += static_cast<int>(schema->links.size());
+  return count;
+}
 
 std::string Str(const String& text) { return static_cast<const char*>(text); }
 
@@ -371,9 +396,7 @@ TEST_F(ModuleTest, EachLoadRegistersTheClassesAndEachUnloadTakesThemOut) {
     ASSERT_TRUE(module.IsOpen()) << module.Error();
     const kovra_api::Result result = Library::Initialize();
     EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
-    std::size_t moduleClasses = 0;
-    for (const Schema* schema : kSchemas) moduleClasses += schema->links.size();
-    EXPECT_EQ(Library::GetClassCount(), libraryClasses + static_cast<int>(moduleClasses));
+    EXPECT_EQ(Library::GetClassCount(), libraryClasses + ModuleClassCount());
     for (const Schema* schema : kSchemas) {
       for (const char* name : schema->links) {
         const kovra_api::ClassDescriptor* descriptor = Find(Qualified(*schema, name));
@@ -465,7 +488,7 @@ TEST_F(ModuleTest, LoadBuildsEachSchemasEnumerationsThenItsLinkNodesAndDescribes
     }
   }
 
-  // The library runs the initializers in node order, schema by schema.
+  // The library runs the initializers in node order: schema by schema, as they were built.
   const kovra_api::Result result = Library::Initialize();
   EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
   std::vector<std::string> order;
