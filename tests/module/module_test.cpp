@@ -144,7 +144,18 @@ const Schema kBusinessSchema = {
      "LOVAttachment",
      "AttributeDef"}};
 
-const std::vector<const Schema*> kSchemas = {&kCoreSchema, &kBusinessSchema};
+const Schema kFeaturesSchema = {
+    "kovra60",
+    &kCore,
+    {{"eThreadEntrySettingType", {"unset", "standard", "straightPipe", "taperedPipe"}},
+     {"eThreadExtentType", {"unset", "toExtent", "finite"}},
+     {"eHoleExtentType", {"unset", "throughNext", "throughAll", "finite", "fromTo"}},
+     {"eHoleOrientationType",
+      {"unset", "coaxial", "normalToEntrySurface", "normalToPlacementPlane"}}},
+    {"HoleFeature", "FeatureDescriptions", "HoleComponent", "CounterSink", "HolePosition",
+     "ThreadedFeature", "CounterBore", "Thread"}};
+
+const std::vector<const Schema*> kSchemas = {&kCoreSchema, &kBusinessSchema, &kFeaturesSchema};
 
 std::string Str(const String& text) { return static_cast<const char*>(text); }
 
@@ -300,7 +311,7 @@ TEST_F(ModuleTest, EachLoadRegistersTheClassesAndEachUnloadTakesThemOut) {
     ASSERT_TRUE(module.IsOpen()) << module.Error();
     const kovra_api::Result result = Library::Initialize();
     EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
-    EXPECT_EQ(Library::GetClassCount(), libraryClasses + 12 + 62);
+    EXPECT_EQ(Library::GetClassCount(), libraryClasses + 12 + 62 + 8);
     for (const Schema* schema : kSchemas) {
       for (const char* name : schema->links) {
         const kovra_api::ClassDescriptor* descriptor = Find(Qualified(*schema, name));
@@ -392,7 +403,7 @@ TEST_F(ModuleTest, LoadBuildsEachSchemasEnumerationsThenItsLinkNodesAndDescribes
     }
   }
 
-  // The library runs the initializers in node order: core first, then business.
+  // The library runs the initializers in node order, schema by schema.
   const kovra_api::Result result = Library::Initialize();
   EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
   std::vector<std::string> order;
@@ -428,7 +439,8 @@ TEST_F(ModuleTest, UnloadDestroysLinkNodesThenValueObjectsInReverseSchemaBySchem
     }
     EXPECT_EQ(log, expected);
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(), "~LinkNode(" + std::string(registered ? "AttributeDef" : "") + ")");
+    EXPECT_EQ(log.front(),
+              "~LinkNode(" + std::string(registered ? kSchemas.back()->links.back() : "") + ")");
     EXPECT_EQ(log.back(), "~EnumBase(unset)");
   }
 }

@@ -49,7 +49,11 @@
   X(Representation, AttribOwner)             \
   X(ValueWithUnit, AttribOwner)              \
   X(RangeWithUnit, AttribOwner)              \
-  X(Unit, DescriptionObject)
+  X(Unit, DescriptionObject)                 \
+  X(ContinuousJoinDesignFeature, Feature)    \
+  X(DatumDesignFeature, Feature)             \
+  X(DiscreteJoinDesignFeature, Feature)      \
+  X(SurfaceAddDesignFeature, Feature)
 
 namespace kovra60 {
 
