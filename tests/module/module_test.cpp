@@ -146,6 +146,17 @@ const Schema kBusinessSchema = {
      "LOVAttachment",
      "AttributeDef"}};
 
+const Schema kFeaturesSchema = {
+    "kovra60",
+    &kCore,
+    {{"eThreadEntrySettingType", {"unset", "standard", "straightPipe", "taperedPipe"}},
+     {"eThreadExtentType", {"unset", "toExtent", "finite"}},
+     {"eHoleExtentType", {"unset", "throughNext", "throughAll", "finite", "fromTo"}},
+     {"eHoleOrientationType",
+      {"unset", "coaxial", "normalToEntrySurface", "normalToPlacementPlane"}}},
+    {"HoleFeature", "FeatureDescriptions", "HoleComponent", "CounterSink", "HolePosition",
+     "ThreadedFeature", "CounterBore", "Thread"}};
+
 // The mechatronics schema adds its classes to the base namespace.
 const Schema kMechatronicsSchema = {
     "kovra60",
@@ -233,7 +244,8 @@ const Schema kPlanningSchema = {
      "Assignment", "ManufacturingModelRevisionView", "ManufacturingModelRevision",
      "OperationElement"}};
 
-const std::vector<const Schema*> kSchemas = {&kCoreSchema, &kBusinessSchema, &kMechatronicsSchema,
+const std::vector<const Schema*> kSchemas = {&kCoreSchema,       &kBusinessSchema,
+                                             &kFeaturesSchema,   &kMechatronicsSchema,
                                              &kValidationSchema, &kPlanningSchema};
 
 int ModuleClassCount() {

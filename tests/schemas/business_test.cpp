@@ -107,7 +107,8 @@ TEST_F(BusinessTest, EveryBusinessDescriptorCarriesAnAbstractFlagAndOnlyTheThree
       ++business;
       EXPECT_EQ(descriptor->HasAbstract(), 1) << name;
       EXPECT_EQ(descriptor->IsAbstract(), abstract.count(name) ? 1 : 0) << name;
-    } else if (descriptor->IsFromLinkNode()) {
+    } else if (descriptor->IsFromLinkNode() &&
+               Str(descriptor->GetVersion()) == "6.0 KOVRAVYSSchema.xsd") {
       // The core schema gives no abstract flag at all.
       EXPECT_EQ(descriptor->HasAbstract(), 0) << name;
     }
