@@ -25,6 +25,7 @@ using Log = std::vector<std::string>;
 
 const std::string kCore = KOVRA_BASE_NAMESPACE_URI;
 const std::string kBusiness = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRABusinessSchema";
+const std::string kRouteList = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRARouteListSchema";
 
 struct Enumeration {
   const char* name;  // with its leading "e"
@@ -144,7 +145,20 @@ const Schema kBusinessSchema = {
      "LOVAttachment",
      "AttributeDef"}};
 
-const std::vector<const Schema*> kSchemas = {&kCoreSchema, &kBusinessSchema};
+const Schema kRouteListSchema = {
+    "kovra_rl60",
+    &kRouteList,
+    {{"eCrossSectionType", {"unset", "circular", "flat"}},
+     {"eWireClass", {"unset", "twisted", "regular", "stowed"}},
+     {"eRouted", {"unset", "manual", "notRouted", "auto"}},
+     {"eType", {"unset", "other", "connector", "splice"}},
+     {"eAssigned", {"unset", "manual", "notAssigned", "auto"}}},
+    {"FormatField", "IntermediateComponent", "DisplayFormat", "ElectricalComponentUsage", "Wire",
+     "RouteList", "Cable", "ConductorOccurrence", "Harness", "RouteListElement",
+     "ElectricalComponentDefinition", "IdentifiedRouteListElement", "Connection",
+     "HarnessComponent", "DisplayFilter", "SpaceReservation", "NonHarnessComponent"}};
+
+const std::vector<const Schema*> kSchemas = {&kCoreSchema, &kBusinessSchema, &kRouteListSchema};
 
 std::string Str(const String& text) { return static_cast<const char*>(text); }
 
@@ -300,7 +314,9 @@ TEST_F(ModuleTest, EachLoadRegistersTheClassesAndEachUnloadTakesThemOut) {
     ASSERT_TRUE(module.IsOpen()) << module.Error();
     const kovra_api::Result result = Library::Initialize();
     EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
-    EXPECT_EQ(Library::GetClassCount(), libraryClasses + 12 + 62);
+    std::size_t moduleClasses = 0;
+    for (const Schema* schema : kSchemas) moduleClasses += schema->links.size();
+    EXPECT_EQ(Library::GetClassCount(), libraryClasses + static_cast<int>(moduleClasses));
     for (const Schema* schema : kSchemas) {
       for (const char* name : schema->links) {
         const kovra_api::ClassDescriptor* descriptor = Find(Qualified(*schema, name));
@@ -392,7 +408,7 @@ TEST_F(ModuleTest, LoadBuildsEachSchemasEnumerationsThenItsLinkNodesAndDescribes
     }
   }
 
-  // The library runs the initializers in node order: core first, then business.
+  // The library runs the initializers in node order, schema by schema.
   const kovra_api::Result result = Library::Initialize();
   EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
   std::vector<std::string> order;
@@ -428,7 +444,8 @@ TEST_F(ModuleTest, UnloadDestroysLinkNodesThenValueObjectsInReverseSchemaBySchem
     }
     EXPECT_EQ(log, expected);
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(), "~LinkNode(" + std::string(registered ? "AttributeDef" : "") + ")");
+    EXPECT_EQ(log.front(),
+              "~LinkNode(" + std::string(registered ? kSchemas.back()->links.back() : "") + ")");
     EXPECT_EQ(log.back(), "~EnumBase(unset)");
   }
 }
