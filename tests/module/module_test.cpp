@@ -25,6 +25,7 @@ using Log = std::vector<std::string>;
 
 const std::string kCore = KOVRA_BASE_NAMESPACE_URI;
 const std::string kBusiness = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRABusinessSchema";
+const std::string kRouteList = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRARouteListSchema";
 const std::string kValidation = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRAValidationRuleSchema";
 const std::string kPlanning = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRAORVSchema";
 
@@ -157,6 +158,19 @@ const Schema kFeaturesSchema = {
     {"HoleFeature", "FeatureDescriptions", "HoleComponent", "CounterSink", "HolePosition",
      "ThreadedFeature", "CounterBore", "Thread"}};
 
+const Schema kRouteListSchema = {
+    "kovra_rl60",
+    &kRouteList,
+    {{"eCrossSectionType", {"unset", "circular", "flat"}},
+     {"eWireClass", {"unset", "twisted", "regular", "stowed"}},
+     {"eRouted", {"unset", "manual", "notRouted", "auto"}},
+     {"eType", {"unset", "other", "connector", "splice"}},
+     {"eAssigned", {"unset", "manual", "notAssigned", "auto"}}},
+    {"FormatField", "IntermediateComponent", "DisplayFormat", "ElectricalComponentUsage", "Wire",
+     "RouteList", "Cable", "ConductorOccurrence", "Harness", "RouteListElement",
+     "ElectricalComponentDefinition", "IdentifiedRouteListElement", "Connection",
+     "HarnessComponent", "DisplayFilter", "SpaceReservation", "NonHarnessComponent"}};
+
 // The mechatronics schema adds its classes to the base namespace.
 const Schema kMechatronicsSchema = {
     "kovra60",
@@ -244,9 +258,9 @@ const Schema kPlanningSchema = {
      "Assignment", "ManufacturingModelRevisionView", "ManufacturingModelRevision",
      "OperationElement"}};
 
-const std::vector<const Schema*> kSchemas = {&kCoreSchema,       &kBusinessSchema,
-                                             &kFeaturesSchema,   &kMechatronicsSchema,
-                                             &kValidationSchema, &kPlanningSchema};
+const std::vector<const Schema*> kSchemas = {
+    &kCoreSchema,         &kBusinessSchema,   &kFeaturesSchema, &kRouteListSchema,
+    &kMechatronicsSchema, &kValidationSchema, &kPlanningSchema};
 
 int ModuleClassCount() {
   int count = 0;
