@@ -1,6 +1,7 @@
 // Child elements on the families description: the child lists of Linked ("Sequence" of a
 // module class, "Entry" of a library class with a stated plural) and its single child "Head".
 
+#include <kovraExtensions/kovra_later60.h>
 #include <kovraExtensions/kovra_test60.h>
 
 #include <string>
@@ -197,6 +198,19 @@ TEST_F(ElementsSingleTest, DeletingAChildThroughAnotherFieldsMemberReachesTheLib
   // The library deletes any child of the object it is given.
   EXPECT_EQ(linked_.GetHead(), nullptr);
   EXPECT_EQ(linked_.GetSequence(0), adjacent);
+}
+
+TEST_F(ElementsSingleTest, AnElementClassOfALaterNamespaceIsMadeByItsOwnFactory) {
+  kovra_later60::Tail* tail = nullptr;
+  const Log log = Logged([&] { tail = linked_.AddTail(); });
+  const std::string later = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRALaterTest";
+  EXPECT_EQ(ObjectCalls(log),
+            (Log{"HasField(" + FamiliesKey("Linked", "Tail") + ", 4)",
+                 "AddElement(" + later + ":Tail, " + FamiliesKey("Linked", "Tail") + ")"}));
+  ASSERT_NE(tail, nullptr);
+  EXPECT_EQ(tail->GetClassId(), kovra_later60::kovraClassTail);
+  EXPECT_EQ(linked_.GetTail(), tail);
+  EXPECT_EQ(linked_.GetHead(), nullptr);
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ TEST_F(RegistrationTest, DescribeTakesTheIdPublishesItsVariableAndFillsTheDescri
            "RegisterField(viewRefs, 10)", "RegisterField(Head, 7)",
            "SetFieldClass(Head, " + Families("Coloured") + ", 0)", "RegisterField(Sequence, 8)",
            "SetFieldClass(Sequence, " + Families("Sequenced") + ", 0)", "RegisterField(Entry, 8)",
-           "SetFieldClass(Entry, " + kCore + ":UserList, 0)"}));
+           "SetFieldClass(Entry, " + kCore + ":UserList, 0)", "RegisterField(Tail, 7)",
+           "SetFieldClass(Tail, " KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRALaterTest:Tail, 0)"}));
 
   // The factory given is the class's: it builds a Linked object bound to the id just taken.
   kovra_api::MakeFunction make = descriptor.GetMakeFunction();
