@@ -152,8 +152,12 @@ def _check_keys(where, row, allowed, required=()):
 
 
 def _expect(where, row, key, types, what):
-    if key in row and not (isinstance(row[key], types) and not (isinstance(row[key], bool) and bool not in types)):
-        _fail(where, f"{key} must be {what}, not {_type(row[key])}")
+    """A present key holds a value of one of the types (a boolean is no number here)."""
+    if key not in row:
+        return
+    value = row[key]
+    if not isinstance(value, types) or (isinstance(value, bool) and bool not in types):
+        _fail(where, f"{key} must be {what}, not {_type(value)}")
 
 
 def _texts(where, row, key):
