@@ -218,11 +218,6 @@ FAMILIES = {
     "elements": _elements,
 }
 
-# The placeholders a member may hold, and the families whose fields give each.
-PLACEHOLDERS = {"N": None, "K": ("element", "elements"), "C": ("element", "elements"),
-                "E": ("element", "elements"), "ENUM": ("enum",)}
-
-
 def check(field_kinds):
     """The table is total and agrees with the library's constants; raises ValueError otherwise."""
     for name, kind in KINDS.items():

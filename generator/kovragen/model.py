@@ -377,6 +377,8 @@ def _resolve(schemas, lib):
                 other = by_name.get(cls.row["alias_of"])
                 if other is None or other is cls:
                     _fail(where, f"alias_of {cls.row['alias_of']!r} is no other class of the schema")
+                if "alias_of" in other.row:
+                    _fail(where, f"alias_of {other.name!r} is itself an alias; name the class it stands for")
                 cls.alias_of = other
             for f in cls.fields:
                 _resolve_field(f, enums, library_enums, class_text)

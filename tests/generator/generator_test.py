@@ -135,6 +135,8 @@ REFUSALS = [
     ("alias of no class of the schema", [('exports = 9', 'exports = 9\nalias_of = "Z"')],
      ["class B", "alias_of 'Z'"]),
     ("alias of itself", [('exports = 9', 'exports = 9\nalias_of = "B"')], ["class B", "alias_of 'B'"]),
+    ("alias of an alias", [('exports = 9', 'exports = 9\nalias_of = "A"'), ('exports = 23', 'exports = 23\nalias_of = "B"')],
+     ["class A", "alias_of 'B' is itself an alias"]),
     ("description that is not UTF-8", [("\n[schema]", "\n# \xff\n[schema]")], ["not UTF-8"]),
 ]
 
