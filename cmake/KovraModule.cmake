@@ -2,13 +2,19 @@
 #
 # Generates the C++ of the given schema descriptions (in start-up order) into the build tree and
 # builds it, with the frame, as a shared library that exports exactly what the version script lists.
+# The target's KOVRA_GENERATED_DIR holds module_facts.h: what the module builds at load time, for
+# the tests that load it.
 function(kovra_add_module target)
   cmake_parse_arguments(ARG "" "" "SCHEMAS" ${ARGN})
   set(generator ${PROJECT_SOURCE_DIR}/generator/generate.py)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_generated)
   file(GLOB generator_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/generator/*.py
        ${PROJECT_SOURCE_DIR}/generator/kovragen/*.py)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_SCHEMAS})
+  # The library sources the generator reads its catalogue from.
+  set(sdk ${PROJECT_SOURCE_DIR}/sdk)
+  set(catalogue ${sdk}/include/kovra60/LibraryClasses.h ${sdk}/include/kovra60/Enumerations.h
+                ${sdk}/src/Enumerations.cpp ${sdk}/include/kovra_api/Constants.h ${sdk}/include/kovra_api/Object.h)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_SCHEMAS} ${catalogue})
 
   execute_process(
     COMMAND ${Python3_EXECUTABLE} ${generator} --list-outputs ${ARG_SCHEMAS}
@@ -30,7 +36,7 @@ function(kovra_add_module target)
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND ${Python3_EXECUTABLE} ${generator} --out ${out} ${ARG_SCHEMAS}
-    DEPENDS ${generator_sources} ${ARG_SCHEMAS}
+    DEPENDS ${generator_sources} ${ARG_SCHEMAS} ${catalogue}
     COMMENT "Generating ${target} from its schema descriptions"
     VERBATIM)
 
@@ -46,4 +52,5 @@ function(kovra_add_module target)
   target_link_options(${target} PRIVATE -Wl,--no-undefined
                       -Wl,--version-script=${out}/kovraExtensions.map)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${out}/kovraExtensions.map)
+  set_property(TARGET ${target} PROPERTY KOVRA_GENERATED_DIR ${out})
 endfunction()

@@ -4,7 +4,8 @@
     generate.py --out DIR SCHEMA.toml...     write the sources (only files whose text changed)
     generate.py --list-outputs SCHEMA.toml... print the files it would write, one per line
 
-The schemas are given in start-up order.
+The schemas are given in start-up order. The outputs are written all or nothing: each changed file
+goes to a temporary file beside it, and the temporary files are renamed only once all are written.
 """
 
 import argparse
@@ -24,7 +25,31 @@ def outputs(schemas):
         files[f"internal/{schema.name}.h"] = emit.internal_header(schema)
     files["src/startup.cpp"] = emit.startup(schemas, namespaces)
     files["kovraExtensions.map"] = emit.version_script(namespaces)
+    files["module_facts.h"] = emit.facts(schemas)
     return files
+
+
+def write(out, files):
+    """Writes the changed files all or nothing; raises OSError after taking back what it wrote."""
+    pending = []
+    try:
+        for relative, text in files.items():
+            path = out / relative
+            if path.is_file() and path.read_text(encoding="utf-8") == text:
+                continue
+            path.parent.mkdir(parents=True, exist_ok=True)
+            temporary = path.with_name(path.name + ".tmp")
+            pending.append((temporary, path))
+            temporary.write_text(text, encoding="utf-8")
+        for temporary, path in pending:
+            if path.is_dir():
+                raise IsADirectoryError(f"{path} is a folder")
+    except OSError:
+        for temporary, _ in pending:
+            temporary.unlink(missing_ok=True)
+        raise
+    for temporary, path in pending:
+        temporary.replace(path)
 
 
 def main(argv):
@@ -36,19 +61,18 @@ def main(argv):
     args = parser.parse_args(argv)
     try:
         schemas = model.load(args.schemas)
-    except model.DescriptionError as error:
+        files = outputs(schemas)
+    except (model.DescriptionError, emit.EmitError) as error:
         print(f"generate.py: {error}", file=sys.stderr)
         return 1
-    files = outputs(schemas)
     if args.list_outputs:
         print("\n".join(files))
         return 0
-    for relative, text in files.items():
-        path = args.out / relative
-        if path.exists() and path.read_text(encoding="utf-8") == text:
-            continue
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_text(text, encoding="utf-8")
+    try:
+        write(args.out, files)
+    except OSError as error:
+        print(f"generate.py: cannot write the outputs to {args.out}: {error}", file=sys.stderr)
+        return 1
     return 0
 
 

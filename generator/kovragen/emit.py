@@ -6,11 +6,32 @@ start-up file; one start-up file with every field-kind id, value object and link
 schemas in start-up order; and the linker version script that lists what the module exports.
 """
 
-from . import families
+import re
+from pathlib import Path
+
+from . import families, names
 from .model import OBJECT, qualified_text
 
 BASE_URI = "KOVRA_SCHEMAS_BASE_URI"
-HEADER_NOTE = "// Generated from the schema descriptions by generator/generate.py; do not edit.\n"
+ROOT = Path(__file__).resolve().parents[2]
+
+
+class EmitError(Exception):
+    """A fault of the generator itself: a member template the emitter cannot fill."""
+
+
+def _description(schema):
+    path = Path(schema.path).resolve()
+    try:
+        return str(path.relative_to(ROOT))
+    except ValueError:
+        return path.name
+
+
+def banner(schemas):
+    """The first line of every generated file: where it came from."""
+    described = ", ".join(_description(s) for s in schemas)
+    return f"// Generated from {described} by generator/generate.py; do not edit.\n"
 
 
 def _c_string(text):
@@ -50,7 +71,7 @@ def registered_base(cls):
 
 
 def enum_cpp(f):
-    return f.enum if isinstance(f.enum, str) else f"{f.enum.schema.namespace}::{f.enum.name}"
+    return f.enum.cpp
 
 
 def _placeholders(f):
@@ -64,10 +85,20 @@ def _placeholders(f):
     return values
 
 
+_PLACEHOLDER = re.compile(r"\{([A-Za-z_]+)\}")
+
+
 def _fill(text, values):
-    for key, value in values.items():
-        text = text.replace("{" + key + "}", value)
-    return text
+    """The member text with its placeholders filled; a placeholder the field gives no value for
+    (or that no family knows) is refused rather than written out."""
+
+    def value(match):
+        key = match.group(1)
+        if key not in values:
+            raise EmitError(f"the placeholder {{{key}}} of {text!r} has no value")
+        return values[key]
+
+    return _PLACEHOLDER.sub(value, text)
 
 
 def _signature(member, values, qualifier=""):
@@ -135,7 +166,7 @@ def _class_declaration(cls):
         f"  {n}(const {n}& other);",
         f"  {n}& operator=(const {n}& other);",
         "};",
-        f"extern KOVRA_EXT_API short kovraClass{n};",
+        f"extern KOVRA_EXT_API short {names.class_id(n)};",
     ]
     return "\n".join(lines)
 
@@ -162,10 +193,11 @@ def header(namespace, schemas, namespaces):
     own = [s for s in schemas if s.namespace == namespace]
     classes = [c for s in own for c in s.classes]
     enums = [e for s in own for e in s.enums]
-    out = [f"#pragma once\n\n{HEADER_NOTE}",
+    out = [f"#pragma once\n\n{banner(own)}",
            "#include <kovra60/Enumerations.h>",
            "#include <kovra60/LibraryClasses.h>",
            "#include <kovra_api/Array.h>",
+           "#include <kovra_api/Constants.h>",
            "#include <kovra_api/EnumBase.h>",
            "#include <kovra_api/Object.h>",
            "#include <kovra_api/Reference.h>",
@@ -174,7 +206,16 @@ def header(namespace, schemas, namespaces):
            "",
            '#include "kovraExtensions/Export.h"']
     # Namespaces generated before this one may hold its element classes.
-    out += [f'#include "kovraExtensions/{ns}.h"' for ns in namespaces[: namespaces.index(namespace)]]
+    position = namespaces.index(namespace)
+    out += [f'#include "kovraExtensions/{ns}.h"' for ns in namespaces[:position]]
+    # The element classes of later namespaces are declared here, so that the module's order of
+    # schemas does not limit which class may be an element class.
+    later = namespaces[position + 1:]
+    for ns in later:
+        declared = sorted({f.element_class.rpartition("::")[2] for c in classes for f in c.fields
+                           if f.element_class and f.element_class.rpartition("::")[0] == ns})
+        if declared:
+            out.append(f"\nnamespace {ns} {{\n" + "".join(f"class {c};\n" for c in declared) + "}")
     out.append(f"\nnamespace {namespace} {{\n")
     out += [f"class {c.name};" for c in classes]
     for e in enums:
@@ -191,7 +232,7 @@ def header(namespace, schemas, namespaces):
 
 def _enum_definitions(e):
     n, t = e.name, e.table
-    message = _c_string(f"%s is not a valid {n}")
+    message = _c_string(names.enum_message(n))
     return "\n".join([
         f"const char* const {t}[] = {{{', '.join(_c_string(v) for v in e.values)}, nullptr}};",
         "",
@@ -223,20 +264,22 @@ def _enum_definitions(e):
     ])
 
 
+def _allowed(f):
+    if f.kind != "enum":
+        return "nullptr"
+    if not f.enum.library:
+        return f.enum.table
+    allowed = f.row["allowed"]
+    return allowed if isinstance(allowed, str) else names.allowed_table(f.owner.name, f.name)
+
+
 def _field_row(f):
     row, kind = f.row, families.KINDS[f.kind]
     schema = f.owner.schema
     if f.kind == "enum":
-        code, kind_id = "0", ("&" + (f.enum.replace("::e", "::kovraFieldEnum", 1) if isinstance(f.enum, str)
-                                     else f.enum.kind_id))
+        code, kind_id = "0", f"&{f.enum.namespace}::{f.enum.kind_id}"
     else:
-        code, kind_id = str(kind.code), "nullptr"
-    allowed = "nullptr"
-    if f.kind == "enum":
-        if isinstance(f.enum, str):
-            allowed = row["allowed"] if isinstance(row["allowed"], str) else f"k{f.owner.name}_{f.name}_allowed"
-        else:
-            allowed = f.enum.table
+        code, kind_id = f"kovra_api::{kind.constant}", "nullptr"
     field_class = narrow_class_text(schema, row["class"]) if "class" in row else "nullptr"
     default = _c_string(row["default"]) if "default" in row else "nullptr"
     order = "nullptr"
@@ -244,9 +287,10 @@ def _field_row(f):
         letters = {"class": "c", "allowed": "a", "length": "l", "required": "r", "default": "d",
                    "deprecated": "x"}
         order = _c_string("".join(letters[x] for x in row["facet_order"]))
-    return (f"  {{{_c_string(f.name)}, {code}, {kind_id}, {field_class}, {allowed}, "
+    return (f"  {{{_c_string(f.name)}, {code}, {kind_id}, {field_class}, {_allowed(f)}, "
             f"{kind.length if kind.length is not None else -1}, {int(bool(row.get('required')))}, {default}, "
-            f"{row.get('default_entry', -1)}, {int(bool(row.get('deprecated')))}, {order}}},")
+            f"{row.get('default_entry', -1)}, {int(bool(row.get('deprecated')))}, {order}}},"
+            f"  // {f.owner.name}.{f.name}: {f.kind}")
 
 
 def _class_definitions(cls):
@@ -254,10 +298,12 @@ def _class_definitions(cls):
     schema = cls.schema
     out = []
     base_ctor = cls.base if cls.base != OBJECT else "kovra_api::Object"
-    out.append(f"KOVRA_EXT_API short kovraClass{n} = kovra_api::kovraClassUnregistered;\n")
-    out.append(f"{n}::{n}() {{ InitData(kovraClass{n}); }}")
+    # A deprecated alias binds its objects to the class it stands for.
+    made = cls.alias_of.name if cls.alias_of is not None else n
+    out.append(f"KOVRA_EXT_API short {names.class_id(n)} = kovra_api::kovraClassUnregistered;\n")
+    out.append(f"{n}::{n}() {{ InitData({names.class_id(made)}); }}")
     out.append(f"{n}::{n}(kovra_api::Object* owner) {{")
-    out.append(f"  InitData(kovraClass{n});")
+    out.append(f"  InitData({names.class_id(made)});")
     out.append("  kovra_frame::AttachToOwner(*this, owner);")
     out.append("}")
     out.append(f"{n}::{n}(const {n}&) : {base_ctor}() {{}}")
@@ -270,34 +316,42 @@ def _class_definitions(cls):
             out.append(f"{_signature(m, values, n + '::')} {{ {_fill(m.body, values)} }}")
     # Registration.
     out.append("")
-    out.append(f"static kovra_api::Object* Make{n}() {{ return new {n}(); }}")
+    if cls.alias_of is None:
+        out.append(f"static kovra_api::Object* {names.factory(n)}() {{ return new {n}(); }}")
+    else:  # the alias makes objects of the class it stands for
+        out.append(f"static kovra_api::Object* {names.factory(made)}();")
     for f in cls.fields:
-        if f.kind == "enum" and isinstance(f.enum, str) and isinstance(f.row["allowed"], list):
+        if f.kind == "enum" and f.enum.library and isinstance(f.row["allowed"], list):
             values = ", ".join(_c_string(v) for v in f.row["allowed"])
-            out.append(f"static const char* const k{n}_{f.name}_allowed[] = {{{values}, nullptr}};")
+            out.append(f"static const char* const {names.allowed_table(n, f.name)}[] = {{{values}, nullptr}};")
     fields = "nullptr"
     if cls.fields:
-        out.append(f"static const kovra_frame::FieldRow k{n}Fields[] = {{")
+        out.append(f"static const kovra_frame::FieldRow {names.fields_table(n)}[] = {{")
         out += [_field_row(f) for f in cls.fields]
         out.append("};")
-        fields = f"k{n}Fields"
+        fields = names.fields_table(n)
     equivalence = "nullptr" if cls.row["equivalence"] == "" else narrow_class_text(schema, cls.row["equivalence"])
     abstract = cls.row.get("abstract", schema.row.get("abstract_default", -1))
-    out.append(f"static const kovra_frame::ClassRow k{n}Row = {{")
-    out.append(f"  &kSchema, {_c_string(n)}, {_c_string(cls.row['xml_type'])}, Make{n}, {registered_base(cls)},")
+    row = names.class_row(n)
+    out.append(f"static const kovra_frame::ClassRow {row} = {{")
+    out.append(f"  &kSchema, {_c_string(n)}, {_c_string(cls.row['xml_type'])}, {names.factory(made)}, {registered_base(cls)},")
     out.append(f"  {equivalence}, {abstract}, {int(bool(cls.row.get('deprecated')))}, {fields}, {len(cls.fields)}}};")
-    out.append(f"int Describe{n}(void* record) {{ return kovra_frame::Describe(record, k{n}Row, kovraClass{n}); }}")
+    out.append(f"int {names.initializer(n)}(void* record) {{ return kovra_frame::Describe(record, {row}, "
+               f"{names.class_id(n)}); }}")
     return "\n".join(out)
 
 
 def source(schema, namespaces):
-    out = [HEADER_NOTE, "#include <kovra_api/Constants.h>", ""]
+    out = [banner([schema]), "#include <kovra_api/Constants.h>",
+           "#include <kovra_api/Object.h>", "#include <kovra_api/String.h>", ""]
     out += [f'#include "kovraExtensions/{ns}.h"' for ns in namespaces]
     out += ['#include "frame/Enumerations.h"', '#include "frame/Members.h"', '#include "frame/Registration.h"',
             f'#include "internal/{schema.name}.h"', "", f"namespace {schema.namespace} {{", ""]
     uri = f'u"" {BASE_URI} {_c_string(schema.row["path"])}'
     out.append(f"static const kovra_frame::SchemaIdentity kSchema = {{{wide(schema.row['version'])}, {uri}, "
                f"{wide(schema.row['prefix'])}}};")
+    out.append("// Field rows: name, kind code (0: the enumeration's id follows), enumeration id, class,")
+    out.append("// allowed values, length, required, default, default entry, deprecated, facet order.")
     for e in schema.enums:
         out.append("\n" + _enum_definitions(e))
     for cls in schema.classes:
@@ -307,9 +361,9 @@ def source(schema, namespaces):
 
 
 def internal_header(schema):
-    out = [f"#pragma once\n\n{HEADER_NOTE}", f"namespace {schema.namespace} {{", ""]
+    out = [f"#pragma once\n\n{banner([schema])}", f"namespace {schema.namespace} {{", ""]
     out += [f"extern const char* const {e.table}[];" for e in schema.enums]
-    out += [f"int Describe{c.name}(void* record);" for c in schema.classes]
+    out += [f"int {names.initializer(c.name)}(void* record);" for c in schema.classes]
     out.append(f"\n}}  // namespace {schema.namespace}\n")
     return "\n".join(out)
 
@@ -319,7 +373,7 @@ def internal_header(schema):
 
 
 def startup(schemas, namespaces):
-    out = [HEADER_NOTE,
+    out = [banner(schemas),
            "// The static objects of all schemas, in start-up order: per schema its enumerations (each",
            "// field-kind id, then its value objects) and then its link nodes. One translation unit fixes",
            "// the order of construction, and destruction runs in exact reverse.", "",
@@ -332,7 +386,7 @@ def startup(schemas, namespaces):
             out.append(f"KOVRA_EXT_API int {e.kind_id} = kovra_api::EnumBase::Init();")
             out += [f"KOVRA_EXT_API {e.name} {e.value_object(v)}({e.table}[{i}]);" for i, v in enumerate(e.values)]
         for cls in schema.linked_classes():
-            out.append(f"static kovra_api::LinkNode kovraLink{cls.name}(Describe{cls.name}, 0);")
+            out.append(f"static kovra_api::LinkNode {names.link_node(cls.name)}({names.initializer(cls.name)}, 0);")
         out.append(f"}}  // namespace {schema.namespace}")
     return "\n".join(out) + "\n"
 
@@ -346,3 +400,49 @@ def version_script(namespaces):
                   f"      typeinfo?name?for?{ns}::*;"]
     lines += ["    };", "  local: *;", "};"]
     return "\n".join(lines) + "\n"
+
+
+# ---------------------------------------------------------------------------------------------
+# Facts for the tests
+
+
+def _strings(texts):
+    return "{" + ", ".join(_c_string(t) for t in texts) + "}"
+
+
+def facts(schemas):
+    """What the module builds at load time, schema by schema in start-up order, with the names the
+    rules give it: read by the tests that load the module, so that none of them copies a
+    description."""
+    out = [f"#pragma once\n\n{banner(schemas)}",
+           "#include <kovra_api/Constants.h>", "", "#include <string>", "#include <vector>", "",
+           "namespace module_facts {", "",
+           "struct Enumeration {",
+           "  std::string name;",
+           "  std::string fieldKindId;",
+           "  std::vector<std::string> values;        // the value table, \"unset\" first",
+           "  std::vector<std::string> valueObjects;  // one per value",
+           "};", "",
+           "struct Schema {",
+           "  std::string name;",
+           "  std::string cppNamespace;",
+           "  std::string uri;",
+           "  std::vector<Enumeration> enums;  // in start-up order",
+           "  std::vector<std::string> links;  // the classes in the order of their link nodes",
+           "  std::vector<std::string> classIds;  // of the classes in link order",
+           "};", "",
+           "inline const std::vector<Schema> kSchemas = {"]
+    for s in schemas:
+        out.append(f"    {{{_c_string(s.name)},")
+        out.append(f"     {_c_string(s.namespace)},")
+        out.append(f"     {BASE_URI} {_c_string(s.row['path'])},")
+        out.append("     {")
+        for e in s.enums:
+            out.append(f"         {{{_c_string(e.name)}, {_c_string(e.kind_id)}, {_strings(e.values)},")
+            out.append(f"          {_strings(e.value_object(v) for v in e.values)}}},")
+        out.append("     },")
+        linked = s.linked_classes()
+        out.append(f"     {_strings(c.name for c in linked)},")
+        out.append(f"     {_strings(names.class_id(c.name) for c in linked)}}},")
+    out += ["};", "", "}  // namespace module_facts", ""]
+    return "\n".join(out)

@@ -3,7 +3,8 @@
 A member is one line of C++ that calls the family's helper in frame/; all behaviour lives there.
 Placeholders in the bodies: {N} the field name (16-bit literal), {K} the element key (16-bit
 literal), {C} the element class (narrow qualified name), {E} the element class in C++, {ENUM} the
-enumeration class.
+enumeration class. Every kind names its family and every family has its rule in FAMILIES; check()
+holds the table to that when the generator starts.
 """
 
 from dataclasses import dataclass
@@ -12,28 +13,29 @@ from dataclasses import dataclass
 @dataclass(frozen=True)
 class Kind:
     code: int       # field-kind code; None: the enumeration's field-kind id
+    constant: str   # the library's name of the code (kovra_api/Constants.h)
     length: int     # registered field length; None: none
     family: str
     reference: bool = False  # the member stem loses a final Ref/Refs
 
 
 KINDS = {
-    "bool": Kind(1, None, "int"),
-    "int": Kind(2, None, "int"),
-    "double": Kind(3, None, "double"),
-    "string": Kind(4, None, "string"),
-    "string_element": Kind(13, 1, "string"),
-    "int_list": Kind(2, 0, "int_list"),
-    "double_list": Kind(3, 0, "double_list"),
-    "double_triple": Kind(3, 3, "double_triple"),
-    "vector": Kind(20, 3, "vector"),
-    "enum": Kind(None, None, "enum"),
-    "id_ref": Kind(5, None, "id_ref", True),
-    "id_refs": Kind(6, None, "id_refs", True),
-    "uri_ref": Kind(9, None, "uri_ref", True),
-    "uri_refs": Kind(10, None, "uri_refs", True),
-    "element": Kind(7, None, "element"),
-    "elements": Kind(8, None, "elements"),
+    "bool": Kind(1, "kovraFieldBool", None, "int"),
+    "int": Kind(2, "kovraFieldInt", None, "int"),
+    "double": Kind(3, "kovraFieldDouble", None, "double"),
+    "string": Kind(4, "kovraFieldString", None, "string"),
+    "string_element": Kind(13, "kovraFieldStringElement", 1, "string"),
+    "int_list": Kind(2, "kovraFieldInt", 0, "int_list"),
+    "double_list": Kind(3, "kovraFieldDouble", 0, "double_list"),
+    "double_triple": Kind(3, "kovraFieldDouble", 3, "double_triple"),
+    "vector": Kind(20, "kovraFieldVector", 3, "vector"),
+    "enum": Kind(None, None, None, "enum"),
+    "id_ref": Kind(5, "kovraFieldIdRef", None, "id_ref", True),
+    "id_refs": Kind(6, "kovraFieldIdRefs", None, "id_refs", True),
+    "uri_ref": Kind(9, "kovraFieldUriRef", None, "uri_ref", True),
+    "uri_refs": Kind(10, "kovraFieldUriRefs", None, "uri_refs", True),
+    "element": Kind(7, "kovraFieldElement", None, "element"),
+    "elements": Kind(8, "kovraFieldElements", None, "elements"),
 }
 
 # Constructors (default, owner, copy), destructor and copy assignment of every generated class.
@@ -66,7 +68,7 @@ def _values(value_type, get_helper, set_helper, set_type=None, out_param=None):
     out-parameter and returns the library's Result; the setter then takes the same type as const.
     """
 
-    def members(s):
+    def members(s, _plural=None):
         if out_param is None:
             get = _m(value_type, f"Get{s}", [], True, f"return kovra_frame::{get_helper}(*this, {{N}});")
             set_param = (set_type or value_type, "value")
@@ -204,21 +206,33 @@ _VALUE_FAMILIES = {
 }
 
 
+# The rule of every family: the members of a field, from its stem (and list plural).
+FAMILIES = {
+    **_VALUE_FAMILIES,
+    "enum": lambda s, p: _enum(s),
+    "id_ref": lambda s, p: _id_ref(s),
+    "id_refs": lambda s, p: _id_refs(s),
+    "uri_ref": lambda s, p: _uri_ref(s),
+    "uri_refs": lambda s, p: _uri_refs(s),
+    "element": lambda s, p: _element(s),
+    "elements": _elements,
+}
+
+def check(field_kinds):
+    """The table is total and agrees with the library's constants; raises ValueError otherwise."""
+    for name, kind in KINDS.items():
+        if kind.family not in FAMILIES:
+            raise ValueError(f"kind {name}: family {kind.family} has no member rule")
+        if (kind.constant is None) != (kind.code is None):
+            raise ValueError(f"kind {name}: a code goes with its constant")
+        if kind.constant is not None and field_kinds.get(kind.constant) != kind.code:
+            raise ValueError(f"kind {name}: {kind.constant} is not {kind.code} in kovra_api/Constants.h")
+    unused = set(FAMILIES) - {k.family for k in KINDS.values()}
+    if unused:
+        raise ValueError(f"families without a kind: {sorted(unused)}")
+
+
 def members(field, stem, plural):
-    """The typed members of a field, in declaration order."""
-    family = KINDS[field.kind].family
-    if family in _VALUE_FAMILIES:
-        return _VALUE_FAMILIES[family](stem)
-    if family == "enum":
-        return _enum(stem)
-    if family == "id_ref":
-        return _id_ref(stem)
-    if family == "id_refs":
-        return _id_refs(stem)
-    if family == "uri_ref":
-        return _uri_ref(stem)
-    if family == "uri_refs":
-        return _uri_refs(stem)
-    if family == "elements":
-        return _elements(field.name, plural)
-    return _element(field.name)
+    """The typed members of a field, in declaration order. Element families take the element
+    name as stem."""
+    return FAMILIES[KINDS[field.kind].family](stem, plural)

@@ -1,153 +1,148 @@
-// Child elements: child lists (GUIDTable "GUID", PartConstraints "Mass", VYRep "Representation",
-// MonikerRef "Adjacent") and single children (MonikerRef "GUIDTable" and "Target").
+// Child elements on the families description: the child lists of Linked ("Sequence" of a
+// module class, "Entry" of a library class with a stated plural) and its single child "Head".
 
-#include <kovraExtensions/kovra60.h>
+#include <kovraExtensions/kovra_later60.h>
+#include <kovraExtensions/kovra_test60.h>
 
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "support/fixture.h"
 
 namespace frame_test {
 namespace {
 
 using kovra_api::Array;
 
-const std::string kGUIDKey = CoreKey("GUIDTable", "GUID");
+const std::string kSequenceKey = FamiliesKey("Linked", "Sequence");
 
 class ElementsTest : public FrameTest {};
 
-// A GUID table with three children made by the table itself.
+// A Linked object with three children made by the object itself.
 class ElementsListTest : public FrameTest {
  protected:
   void SetUp() override {
     for (int i = 0; i < 3; ++i) {
-      children_.push_back(table_.AddGUID());
+      children_.push_back(linked_.AddSequence());
       ASSERT_NE(children_.back(), nullptr);
     }
   }
-  std::vector<kovra60::GUID*> Listed() const {
-    Array<kovra60::GUID*> listed;
-    table_.GetGUIDs(listed);
-    return std::vector<kovra60::GUID*>(listed.GetStorage(),
-                                       listed.GetStorage() + listed.GetCount());
+  std::vector<kovra_test60::Sequenced*> Listed() const {
+    Array<kovra_test60::Sequenced*> listed;
+    linked_.GetSequences(listed);
+    return std::vector<kovra_test60::Sequenced*>(listed.GetStorage(),
+                                                 listed.GetStorage() + listed.GetCount());
   }
 
-  kovra60::GUIDTable table_;
-  std::vector<kovra60::GUID*> children_;
+  kovra_test60::Linked linked_;
+  std::vector<kovra_test60::Sequenced*> children_;
 };
 
 TEST_F(ElementsListTest, AddCreatesAChildOfTheElementClassUnderTheKey) {
-  kovra60::GUIDTable table;
-  kovra60::GUID* child = nullptr;
-  const Log log = Logged([&] { child = table.AddGUID(); });
-  EXPECT_EQ(ObjectCalls(log), Log{"AddElement(" + kCore + ":GUID, " + kGUIDKey + ")"});
-  EXPECT_EQ(Count(log, "InitData(" + std::to_string(kovra60::kovraClassGUID) + ")"), 1)
+  kovra_test60::Linked owner;
+  kovra_test60::Sequenced* child = nullptr;
+  const Log log = Logged([&] { child = owner.AddSequence(); });
+  EXPECT_EQ(ObjectCalls(log),
+            Log{"AddElement(" + Families("Sequenced") + ", " + kSequenceKey + ")"});
+  EXPECT_EQ(Count(log, "InitData(" + std::to_string(kovra_test60::kovraClassSequenced) + ")"), 1)
       << "built by the class's factory";
   ASSERT_NE(child, nullptr);
-  EXPECT_EQ(child->GetClassId(), kovra60::kovraClassGUID);
-  EXPECT_EQ(child->GetOwner(), &table);
-  EXPECT_EQ(table.NumberOfGUIDs(), 1);
+  EXPECT_EQ(child->GetClassId(), kovra_test60::kovraClassSequenced);
+  EXPECT_EQ(child->GetOwner(), &owner);
+  EXPECT_EQ(owner.NumberOfSequences(), 1);
 }
 
 TEST_F(ElementsListTest, AttachingAGivenChildUsesTheKeyAndRefusesNull) {
-  kovra60::GUIDTable table;
+  kovra_test60::Linked owner;
   kovra_api::Result result;
-  Log log = Logged([&] { result = table.AddGUID(nullptr); });
+  Log log = Logged([&] { result = owner.AddSequence(nullptr); });
   EXPECT_EQ(Codes(result), std::vector<int>{kovra_api::kovraErrorBadArgument});
   EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
-  EXPECT_EQ(table.NumberOfGUIDs(), 0);
+  EXPECT_EQ(owner.NumberOfSequences(), 0);
 
-  kovra60::GUID* child = new kovra60::GUID();
-  log = Logged([&] { result = table.AddGUID(child); });
+  kovra_test60::Sequenced* child = new kovra_test60::Sequenced();
+  log = Logged([&] { result = owner.AddSequence(child); });
   EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
-  EXPECT_EQ(log, Log{"SetOwner(" + kGUIDKey + ")"});
-  EXPECT_EQ(table.GetGUID(0), child);  // now the table's
+  EXPECT_EQ(log, Log{"SetOwner(" + kSequenceKey + ")"});
+  EXPECT_EQ(owner.GetSequence(0), child);  // now the owner's
 
   // The library's refusal reaches the caller.
-  kovra60::GUID* refused = new kovra60::GUID();
-  kt::RefuseAttachments("no more GUIDs");
-  result = table.AddGUID(refused);
+  kovra_test60::Sequenced* refused = new kovra_test60::Sequenced();
+  kt::RefuseAttachments("no more children");
+  result = owner.AddSequence(refused);
   EXPECT_EQ(Codes(result), std::vector<int>{kovra_api::kovraErrorRefused});
-  EXPECT_EQ(Str(result.GetMessage()), "no more GUIDs");
+  EXPECT_EQ(Str(result.GetMessage()), "no more children");
   kt::ResetHooks();
-  EXPECT_EQ(table.NumberOfGUIDs(), 1);
+  EXPECT_EQ(owner.NumberOfSequences(), 1);
   delete refused;
 }
 
 TEST_F(ElementsListTest, IndexesOutsideTheListGiveNullOrThrowSixteen) {
-  EXPECT_EQ(table_.NumberOfGUIDs(), 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(table_.GetGUID(i), children_[i]);
-  EXPECT_EQ(table_.GetGUID(-1), nullptr);
-  EXPECT_EQ(table_.GetGUID(3), nullptr);
+  EXPECT_EQ(linked_.NumberOfSequences(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(linked_.GetSequence(i), children_[i]);
+  EXPECT_EQ(linked_.GetSequence(-1), nullptr);
+  EXPECT_EQ(linked_.GetSequence(3), nullptr);
 
   const LiveCounts live = Live();
   for (int index : {-1, 3}) {
     SCOPED_TRACE(index);
-    const Log log = Logged([&] { EXPECT_EQ(ThrownCode([&] { table_.DeleteGUID(index); }), 16); });
+    const Log log =
+        Logged([&] { EXPECT_EQ(ThrownCode([&] { linked_.DeleteSequence(index); }), 16); });
     EXPECT_EQ(Count(log, "DeleteElement()"), 0);
-    EXPECT_EQ(table_.NumberOfGUIDs(), 3);
+    EXPECT_EQ(linked_.NumberOfSequences(), 3);
   }
   // The temporary list and key went with the exception.
   EXPECT_EQ(Live(), live);
 }
 
 TEST_F(ElementsListTest, ListingEmptiesTheCallersArrayFirst) {
-  kovra60::GUID stale;
-  Array<kovra60::GUID*> listed;
+  kovra_test60::Sequenced stale;
+  Array<kovra_test60::Sequenced*> listed;
   listed.Append(&stale);
   listed.Append(&stale);
-  kovra60::GUIDTable empty;
-  empty.GetGUIDs(listed);
+  kovra_test60::Linked empty;
+  empty.GetSequences(listed);
   EXPECT_EQ(listed.GetCount(), 0);
 
-  table_.GetGUIDs(listed);
+  linked_.GetSequences(listed);
   ASSERT_EQ(listed.GetCount(), 3);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(listed[i], children_[i]);
 }
 
 TEST_F(ElementsListTest, DeletingByIndexByChildAndAll) {
-  table_.DeleteGUID(1);
-  EXPECT_EQ(Listed(), (std::vector<kovra60::GUID*>{children_[0], children_[2]}));
-  const Log log = Logged([&] { table_.DeleteGUID(children_[2]); });
+  linked_.DeleteSequence(1);
+  EXPECT_EQ(Listed(), (std::vector<kovra_test60::Sequenced*>{children_[0], children_[2]}));
+  const Log log = Logged([&] { linked_.DeleteSequence(children_[2]); });
   EXPECT_EQ(ObjectCalls(log), Log{"DeleteElement()"});
-  EXPECT_EQ(Listed(), std::vector<kovra60::GUID*>{children_[0]});
-  table_.AddGUID();
-  const Log all = Logged([&] { table_.DeleteGUIDs(); });
-  EXPECT_EQ(ObjectCalls(all), Log{"DeleteElementsByField(" + kGUIDKey + ")"});
-  EXPECT_EQ(table_.NumberOfGUIDs(), 0);
+  EXPECT_EQ(Listed(), std::vector<kovra_test60::Sequenced*>{children_[0]});
+  linked_.AddSequence();
+  const Log all = Logged([&] { linked_.DeleteSequences(); });
+  EXPECT_EQ(ObjectCalls(all), Log{"DeleteElementsByField(" + kSequenceKey + ")"});
+  EXPECT_EQ(linked_.NumberOfSequences(), 0);
 }
 
-TEST_F(ElementsTest, MassesFollowTheListPluralAndTheirOwnKey) {
-  kovra60::PartConstraints part;
-  kovra60::MassConstraints* first = part.AddMass();
-  kovra60::MassConstraints* second = part.AddMass();
+TEST_F(ElementsTest, AStatedPluralNamesTheListMembersAndALibraryClassMakesTheChildren) {
+  kovra_test60::Linked linked;
+  kovra60::UserList* first = linked.AddEntry();
+  kovra60::UserList* second = linked.AddEntry();
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(first->GetClassId(), kovra60::kovraClassMassConstraints);
-  const Log log = Logged([&] { EXPECT_EQ(part.NumberOfMasses(), 2); });
-  EXPECT_EQ(log, Log{"GetElementsByField(" + CoreKey("PartConstraints", "Mass") + ")"});
-  Array<kovra60::MassConstraints*> masses;
-  part.GetMasses(masses);
-  ASSERT_EQ(masses.GetCount(), 2);
-  EXPECT_EQ(masses[0], first);
-  EXPECT_EQ(masses[1], second);
-  part.DeleteMass(0);
-  EXPECT_EQ(part.GetMass(0), second);
-  part.DeleteMasses();
-  EXPECT_EQ(part.NumberOfMasses(), 0);
-}
-
-TEST_F(ElementsTest, RepresentationsAreOfTheLibrarysClass) {
-  kovra60::VYRep rep;
-  kovra60::Representation* child = rep.AddRepresentation();
-  ASSERT_NE(child, nullptr);
   const kovra_api::ClassDescriptor* descriptor =
-      kovra_api::Library::FindClass(kovra_api::String((kCore + ":Representation").c_str()));
+      kovra_api::Library::FindClass(kovra_api::String((kCore + ":UserList").c_str()));
   ASSERT_NE(descriptor, nullptr);
-  EXPECT_EQ(child->GetClassId(), descriptor->GetId());
-  EXPECT_EQ(rep.NumberOfRepresentations(), 1);
-  EXPECT_EQ(rep.GetRepresentation(0), child);
+  EXPECT_EQ(first->GetClassId(), descriptor->GetId());
+  const Log log = Logged([&] { EXPECT_EQ(linked.NumberOfEntryList(), 2); });
+  EXPECT_EQ(log, Log{"GetElementsByField(" + FamiliesKey("Linked", "Entry") + ")"});
+  Array<kovra60::UserList*> entries;
+  linked.GetEntryList(entries);
+  ASSERT_EQ(entries.GetCount(), 2);
+  EXPECT_EQ(entries[0], first);
+  EXPECT_EQ(entries[1], second);
+  linked.DeleteEntry(0);
+  EXPECT_EQ(linked.GetEntry(0), second);
+  EXPECT_EQ(linked.NumberOfSequences(), 0) << "each list under its own key";
+  linked.DeleteEntryList();
+  EXPECT_EQ(linked.NumberOfEntryList(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -155,55 +150,67 @@ TEST_F(ElementsTest, RepresentationsAreOfTheLibrarysClass) {
 
 class ElementsSingleTest : public FrameTest {
  protected:
-  kovra60::MonikerRef moniker_;
+  kovra_test60::Linked linked_;
 };
 
 TEST_F(ElementsSingleTest, AddAsksWhetherTheChildExistsFirst) {
-  const std::string key = CoreKey("MonikerRef", "GUIDTable");
-  kovra60::GUIDTable* table = nullptr;
-  Log log = Logged([&] { table = moniker_.AddGUIDTable(); });
-  EXPECT_EQ(ObjectCalls(log),
-            (Log{"HasField(" + key + ", 4)", "AddElement(" + kCore + ":GUIDTable, " + key + ")"}));
-  ASSERT_NE(table, nullptr);
-  EXPECT_EQ(table->GetClassId(), kovra60::kovraClassGUIDTable);
+  const std::string key = FamiliesKey("Linked", "Head");
+  kovra_test60::Coloured* head = nullptr;
+  Log log = Logged([&] { head = linked_.AddHead(); });
+  EXPECT_EQ(ObjectCalls(log), (Log{"HasField(" + key + ", 4)",
+                                   "AddElement(" + Families("Coloured") + ", " + key + ")"}));
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->GetClassId(), kovra_test60::kovraClassColoured);
 
-  kovra60::GUIDTable* second = reinterpret_cast<kovra60::GUIDTable*>(1);
-  log = Logged([&] { second = moniker_.AddGUIDTable(); });
+  kovra_test60::Coloured* second = reinterpret_cast<kovra_test60::Coloured*>(1);
+  log = Logged([&] { second = linked_.AddHead(); });
   EXPECT_EQ(second, nullptr);
   EXPECT_EQ(log, Log{"HasField(" + key + ", 4)"});
-  EXPECT_EQ(moniker_.GetGUIDTable(), table);
+  EXPECT_EQ(linked_.GetHead(), head);
 }
 
-TEST_F(ElementsSingleTest, SetGetAndDeleteTheTarget) {
-  const std::string key = CoreKey("MonikerRef", "Target");
-  EXPECT_EQ(moniker_.GetTarget(), nullptr);
+TEST_F(ElementsSingleTest, SetGetAndDeleteTheHead) {
+  const std::string key = FamiliesKey("Linked", "Head");
+  EXPECT_EQ(linked_.GetHead(), nullptr);
   Log log = Logged([&] {
-    EXPECT_EQ(Codes(moniker_.SetTarget(nullptr)),
-              std::vector<int>{kovra_api::kovraErrorBadArgument});
+    EXPECT_EQ(Codes(linked_.SetHead(nullptr)), std::vector<int>{kovra_api::kovraErrorBadArgument});
   });
   EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
 
-  kovra60::MonikerRefSet* target = new kovra60::MonikerRefSet();
-  log = Logged([&] { EXPECT_TRUE(moniker_.SetTarget(target).Ok()); });
+  kovra_test60::Coloured* target = new kovra_test60::Coloured();
+  log = Logged([&] { EXPECT_TRUE(linked_.SetHead(target).Ok()); });
   EXPECT_EQ(log, Log{"SetOwner(" + key + ")"});
-  EXPECT_EQ(moniker_.GetTarget(), target);
-  EXPECT_EQ(moniker_.NumberOfAdjacents(), 0) << "filed under its own key only";
+  EXPECT_EQ(linked_.GetHead(), target);
+  EXPECT_EQ(linked_.NumberOfSequences(), 0) << "filed under its own key only";
 
-  log = Logged([&] { moniker_.DeleteTarget(); });
+  log = Logged([&] { linked_.DeleteHead(); });
   EXPECT_EQ(ObjectCalls(log), Log{"DeleteElementsByField(" + key + ")"});
-  EXPECT_EQ(moniker_.GetTarget(), nullptr);
+  EXPECT_EQ(linked_.GetHead(), nullptr);
 }
 
 TEST_F(ElementsSingleTest, DeletingAChildThroughAnotherFieldsMemberReachesTheLibrary) {
-  kovra60::MonikerRefSet* target = moniker_.AddTarget();
-  kovra60::MonikerRefSet* adjacent = moniker_.AddAdjacent();
+  kovra_test60::Coloured* target = linked_.AddHead();
+  kovra_test60::Sequenced* adjacent = linked_.AddSequence();
   ASSERT_NE(target, nullptr);
   ASSERT_NE(adjacent, nullptr);
-  const Log log = Logged([&] { moniker_.DeleteAdjacent(target); });
+  const Log log = Logged([&] { linked_.DeleteSequence(target); });
   EXPECT_EQ(ObjectCalls(log), Log{"DeleteElement()"});
   // The library deletes any child of the object it is given.
-  EXPECT_EQ(moniker_.GetTarget(), nullptr);
-  EXPECT_EQ(moniker_.GetAdjacent(0), adjacent);
+  EXPECT_EQ(linked_.GetHead(), nullptr);
+  EXPECT_EQ(linked_.GetSequence(0), adjacent);
+}
+
+TEST_F(ElementsSingleTest, AnElementClassOfALaterNamespaceIsMadeByItsOwnFactory) {
+  kovra_later60::Tail* tail = nullptr;
+  const Log log = Logged([&] { tail = linked_.AddTail(); });
+  const std::string later = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRALaterTest";
+  EXPECT_EQ(ObjectCalls(log),
+            (Log{"HasField(" + FamiliesKey("Linked", "Tail") + ", 4)",
+                 "AddElement(" + later + ":Tail, " + FamiliesKey("Linked", "Tail") + ")"}));
+  ASSERT_NE(tail, nullptr);
+  EXPECT_EQ(tail->GetClassId(), kovra_later60::kovraClassTail);
+  EXPECT_EQ(linked_.GetTail(), tail);
+  EXPECT_EQ(linked_.GetHead(), nullptr);
 }
 
 }  // namespace

@@ -1,20 +1,20 @@
 // Enumeration classes: construction from texts, Set, assignment, equality, copies and the value
-// objects, on the core schema's eRefEntityType.
+// objects, on the families description's eFacet (and eShade beside it).
 
-#include <kovraExtensions/kovra60.h>
+#include <kovraExtensions/kovra_test60.h>
 
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "support/fixture.h"
 
 namespace frame_test {
 namespace {
 
-using kovra60::eRefEntityType;
 using kovra_api::String;
+using kovra_test60::eFacet;
 
 // What an enumeration object holds: a value (the table's own entry) or a kept text.
 struct Held {
@@ -24,15 +24,15 @@ struct Held {
 
 // The table's own entry for a value, as the value objects hold it.
 const char* Entry(const char* value) {
-  for (const eRefEntityType* object :
-       {&kovra60::eRefEntityTypeUnset, &kovra60::eRefEntityTypeVertex, &kovra60::eRefEntityTypeEdge,
-        &kovra60::eRefEntityTypeFace, &kovra60::eRefEntityTypeBody}) {
+  for (const eFacet* object :
+       {&kovra_test60::eFacetUnset, &kovra_test60::eFacetVertex, &kovra_test60::eFacetEdge,
+        &kovra_test60::eFacetFace, &kovra_test60::eFacetBody}) {
     if (std::strcmp(object->GetValue(), value) == 0) return object->GetValue();
   }
   return nullptr;
 }
 
-void ExpectHolds(const eRefEntityType& object, const Held& held) {
+void ExpectHolds(const eFacet& object, const Held& held) {
   if (held.value == nullptr) {
     EXPECT_EQ(object.GetValue(), nullptr);
     EXPECT_EQ(Str(object.GetText()), held.kept);
@@ -45,23 +45,21 @@ void ExpectHolds(const eRefEntityType& object, const Held& held) {
 TEST(Enumeration, ConstructionFromTexts) {
   struct Case {
     const char* label;
-    std::function<eRefEntityType()> make;
+    std::function<eFacet()> make;
     Held held;
   };
   const std::vector<Case> cases = {
-      {"default", [] { return eRefEntityType(); }, {"unset", ""}},
-      {"null char*",
-       [] { return eRefEntityType(static_cast<const char*>(nullptr)); },
-       {"unset", ""}},
-      {"\"unset\"", [] { return eRefEntityType("unset"); }, {"unset", ""}},
-      {"\"face\"", [] { return eRefEntityType("face"); }, {"face", ""}},
-      {"empty char*", [] { return eRefEntityType(""); }, {nullptr, ""}},
-      {"wrong case", [] { return eRefEntityType("Face"); }, {nullptr, "Face"}},
-      {"another class's value", [] { return eRefEntityType("kilograms"); }, {nullptr, "kilograms"}},
-      {"empty String", [] { return eRefEntityType(String("")); }, {"unset", ""}},
-      {"String without data", [] { return eRefEntityType(String()); }, {"unset", ""}},
-      {"String \"edge\"", [] { return eRefEntityType(String("edge")); }, {"edge", ""}},
-      {"String wrong case", [] { return eRefEntityType(String("EDGE")); }, {nullptr, "EDGE"}},
+      {"default", [] { return eFacet(); }, {"unset", ""}},
+      {"null char*", [] { return eFacet(static_cast<const char*>(nullptr)); }, {"unset", ""}},
+      {"\"unset\"", [] { return eFacet("unset"); }, {"unset", ""}},
+      {"\"face\"", [] { return eFacet("face"); }, {"face", ""}},
+      {"empty char*", [] { return eFacet(""); }, {nullptr, ""}},
+      {"wrong case", [] { return eFacet("Face"); }, {nullptr, "Face"}},
+      {"another class's value", [] { return eFacet("dark"); }, {nullptr, "dark"}},
+      {"empty String", [] { return eFacet(String("")); }, {"unset", ""}},
+      {"String without data", [] { return eFacet(String()); }, {"unset", ""}},
+      {"String \"edge\"", [] { return eFacet(String("edge")); }, {"edge", ""}},
+      {"String wrong case", [] { return eFacet(String("EDGE")); }, {nullptr, "EDGE"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -71,17 +69,17 @@ TEST(Enumeration, ConstructionFromTexts) {
 
 TEST(Enumeration, ValueOutlivesTheCallersText) {
   char buffer[] = "face";
-  eRefEntityType fromText(buffer);
+  eFacet fromText(buffer);
   std::strcpy(buffer, "body");
-  EXPECT_EQ(fromText.GetValue(), kovra60::eRefEntityTypeFace.GetValue());
+  EXPECT_EQ(fromText.GetValue(), kovra_test60::eFacetFace.GetValue());
   EXPECT_STREQ(fromText.GetValue(), "face");
 
-  eRefEntityType* fromString = nullptr;
+  eFacet* fromString = nullptr;
   {
     String text("vertex");
-    fromString = new eRefEntityType(text);
+    fromString = new eFacet(text);
   }
-  EXPECT_EQ(fromString->GetValue(), kovra60::eRefEntityTypeVertex.GetValue());
+  EXPECT_EQ(fromString->GetValue(), kovra_test60::eFacetVertex.GetValue());
   delete fromString;
 }
 
@@ -89,11 +87,11 @@ TEST(Enumeration, DeletingAnObjectGoesThroughTheLibrarysDeallocation) {
   // What destroying the object releases by itself, then the same with its storage.
   int scopeEnd = 0;
   {
-    eRefEntityType object("edge");
+    eFacet object("edge");
     scopeEnd = kt::GetAllocatorCounts().deallocates;
   }
   const int destroyed = kt::GetAllocatorCounts().deallocates - scopeEnd;
-  eRefEntityType* object = new eRefEntityType("edge");
+  eFacet* object = new eFacet("edge");
   const int before = kt::GetAllocatorCounts().deallocates;
   delete object;
   EXPECT_EQ(kt::GetAllocatorCounts().deallocates - before, destroyed + 1);
@@ -102,66 +100,62 @@ TEST(Enumeration, DeletingAnObjectGoesThroughTheLibrarysDeallocation) {
 TEST(Enumeration, SetAcceptsTableEntriesOnly) {
   struct Case {
     const char* label;
-    std::function<int(eRefEntityType&)> set;
+    std::function<int(eFacet&)> set;
     int result;
     const char* value;  // after the call, from "vertex"
   };
   const std::vector<Case> cases = {
-      {"\"edge\"", [](eRefEntityType& e) { return e.Set("edge"); }, 1, "edge"},
-      {"\"unset\"", [](eRefEntityType& e) { return e.Set("unset"); }, 1, "unset"},
-      {"null", [](eRefEntityType& e) { return e.Set(static_cast<const char*>(nullptr)); }, 1,
-       "unset"},
-      {"empty", [](eRefEntityType& e) { return e.Set(""); }, 0, "vertex"},
-      {"capitals", [](eRefEntityType& e) { return e.Set("EDGE"); }, 0, "vertex"},
-      {"String \"body\"", [](eRefEntityType& e) { return e.Set(String("body")); }, 1, "body"},
-      {"empty String", [](eRefEntityType& e) { return e.Set(String("")); }, 0, "vertex"},
-      {"String capitals", [](eRefEntityType& e) { return e.Set(String("Body")); }, 0, "vertex"},
+      {"\"edge\"", [](eFacet& e) { return e.Set("edge"); }, 1, "edge"},
+      {"\"unset\"", [](eFacet& e) { return e.Set("unset"); }, 1, "unset"},
+      {"null", [](eFacet& e) { return e.Set(static_cast<const char*>(nullptr)); }, 1, "unset"},
+      {"empty", [](eFacet& e) { return e.Set(""); }, 0, "vertex"},
+      {"capitals", [](eFacet& e) { return e.Set("EDGE"); }, 0, "vertex"},
+      {"String \"body\"", [](eFacet& e) { return e.Set(String("body")); }, 1, "body"},
+      {"empty String", [](eFacet& e) { return e.Set(String("")); }, 0, "vertex"},
+      {"String capitals", [](eFacet& e) { return e.Set(String("Body")); }, 0, "vertex"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    eRefEntityType object("vertex");
+    eFacet object("vertex");
     EXPECT_EQ(c.set(object), c.result);
     ExpectHolds(object, {c.value, ""});
   }
 
   // Set(const String&) reaches the class's Set(const char*) through the virtual table.
-  kovra_api::EnumBase& base = *new eRefEntityType("vertex");
+  kovra_api::EnumBase& base = *new eFacet("vertex");
   EXPECT_EQ(base.Set(String("face")), 1);
-  EXPECT_EQ(base.GetValue(), kovra60::eRefEntityTypeFace.GetValue());
+  EXPECT_EQ(base.GetValue(), kovra_test60::eFacetFace.GetValue());
   delete &base;
 }
 
 TEST(Enumeration, SetKeepsAStaleKeptText) {
-  eRefEntityType object("Face");
+  eFacet object("Face");
   ASSERT_EQ(object.Set("edge"), 1);
-  EXPECT_EQ(object.GetValue(), kovra60::eRefEntityTypeEdge.GetValue());
+  EXPECT_EQ(object.GetValue(), kovra_test60::eFacetEdge.GetValue());
   EXPECT_EQ(Str(object.GetText()), "Face");
   EXPECT_EQ(Str(object.ToString()), "edge");
   // Invisible to equality, carried by copies.
-  EXPECT_TRUE(object == kovra60::eRefEntityTypeEdge);
-  eRefEntityType copy(object);
+  EXPECT_TRUE(object == kovra_test60::eFacetEdge);
+  eFacet copy(object);
   EXPECT_EQ(Str(copy.GetText()), "Face");
 }
 
 TEST(Enumeration, AssignmentOfAForeignTextThrowsAndChangesNothing) {
   struct Case {
     const char* label;
-    std::function<void(eRefEntityType&)> assign;
+    std::function<void(eFacet&)> assign;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"char*", [](eRefEntityType& e) { e = "kilograms"; },
-       "kilograms is not a valid eRefEntityType"},
-      {"String", [](eRefEntityType& e) { e = String("kilograms"); },
-       "kilograms is not a valid eRefEntityType"},
-      {"empty char*", [](eRefEntityType& e) { e = ""; }, " is not a valid eRefEntityType"},
+      {"char*", [](eFacet& e) { e = "dark"; }, "dark is not a valid eFacet"},
+      {"String", [](eFacet& e) { e = String("dark"); }, "dark is not a valid eFacet"},
+      {"empty char*", [](eFacet& e) { e = ""; }, " is not a valid eFacet"},
       // The caller's text is an argument of the message, never its format.
-      {"text with %", [](eRefEntityType& e) { e = "50%s%n"; },
-       "50%s%n is not a valid eRefEntityType"},
+      {"text with %", [](eFacet& e) { e = "50%s%n"; }, "50%s%n is not a valid eFacet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    eRefEntityType object("face");
+    eFacet object("face");
     try {
       c.assign(object);
       ADD_FAILURE() << "no exception";
@@ -174,38 +168,38 @@ TEST(Enumeration, AssignmentOfAForeignTextThrowsAndChangesNothing) {
 }
 
 TEST(Enumeration, AssignmentOfTableTextsAndNull) {
-  eRefEntityType object("Face");
-  const eRefEntityType& result = (object = "body");
+  eFacet object("Face");
+  const eFacet& result = (object = "body");
   EXPECT_EQ(&result, &object);
-  EXPECT_EQ(object.GetValue(), kovra60::eRefEntityTypeBody.GetValue());
+  EXPECT_EQ(object.GetValue(), kovra_test60::eFacetBody.GetValue());
   object = String("edge");
-  EXPECT_EQ(object.GetValue(), kovra60::eRefEntityTypeEdge.GetValue());
+  EXPECT_EQ(object.GetValue(), kovra_test60::eFacetEdge.GetValue());
   EXPECT_NO_THROW(object = static_cast<const char*>(nullptr));
-  EXPECT_EQ(object.GetValue(), kovra60::eRefEntityTypeUnset.GetValue());
+  EXPECT_EQ(object.GetValue(), kovra_test60::eFacetUnset.GetValue());
 }
 
 TEST(Enumeration, EqualityComparesValuesOrElseKeptTexts) {
   struct Case {
     const char* label;
-    eRefEntityType first;
-    eRefEntityType second;
+    eFacet first;
+    eFacet second;
     int equal;
   };
   const std::vector<Case> cases = {
-      {"both face", eRefEntityType("face"), eRefEntityType(String("face")), 1},
-      {"face and edge", eRefEntityType("face"), eRefEntityType("edge"), 0},
-      {"same kept text", eRefEntityType("Face"), eRefEntityType(String("Face")), 1},
-      {"different kept texts", eRefEntityType("Face"), eRefEntityType("FACE"), 0},
-      {"both empty kept texts", eRefEntityType(""), eRefEntityType(""), 1},
-      {"empty char* and empty String", eRefEntityType(""), eRefEntityType(String("")), 0},
-      {"valued unset and unvalued \"Unset\"", eRefEntityType(), eRefEntityType("Unset"), 0},
+      {"both face", eFacet("face"), eFacet(String("face")), 1},
+      {"face and edge", eFacet("face"), eFacet("edge"), 0},
+      {"same kept text", eFacet("Face"), eFacet(String("Face")), 1},
+      {"different kept texts", eFacet("Face"), eFacet("FACE"), 0},
+      {"both empty kept texts", eFacet(""), eFacet(""), 1},
+      {"empty char* and empty String", eFacet(""), eFacet(String("")), 0},
+      {"valued unset and unvalued \"Unset\"", eFacet(), eFacet("Unset"), 0},
       {"valued with stale text and valued",
        [] {
-         eRefEntityType stale("Body");
+         eFacet stale("Body");
          stale.Set("body");
          return stale;
        }(),
-       eRefEntityType("body"), 1},
+       eFacet("body"), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -217,15 +211,15 @@ TEST(Enumeration, EqualityComparesValuesOrElseKeptTexts) {
 }
 
 TEST(Enumeration, CopiesCompareEqualToTheirSource) {
-  for (const eRefEntityType& source : {eRefEntityType("vertex"), eRefEntityType("Vertex")}) {
+  for (const eFacet& source : {eFacet("vertex"), eFacet("Vertex")}) {
     SCOPED_TRACE(Str(source.ToString()));
-    eRefEntityType constructed(source);
+    eFacet constructed(source);
     EXPECT_TRUE(constructed == source);
     EXPECT_EQ(constructed.GetValue(), source.GetValue());
     EXPECT_EQ(Str(constructed.GetText()), Str(source.GetText()));
 
-    eRefEntityType assigned("body");
-    eRefEntityType& result = (assigned = source);
+    eFacet assigned("body");
+    eFacet& result = (assigned = source);
     EXPECT_EQ(&result, &assigned);
     EXPECT_TRUE(assigned == source);
     EXPECT_EQ(assigned.GetValue(), source.GetValue());
@@ -239,19 +233,11 @@ TEST(Enumeration, ValueObjectsHoldTheirTableEntries) {
     const char* value;
   };
   const std::vector<Case> cases = {
-      {&kovra60::eRefEntityTypeUnset, "unset"},
-      {&kovra60::eRefEntityTypeVertex, "vertex"},
-      {&kovra60::eRefEntityTypeEdge, "edge"},
-      {&kovra60::eRefEntityTypeFace, "face"},
-      {&kovra60::eRefEntityTypeBody, "body"},
-      {&kovra60::eMassConstraintsUnitTypeUnset, "unset"},
-      {&kovra60::eMassConstraintsUnitTypeMilligrams, "milligrams"},
-      {&kovra60::eMassConstraintsUnitTypeKilograms, "kilograms"},
-      {&kovra60::eMassConstraintsUnitTypePounds, "pounds"},
-      {&kovra60::eMassConstraintsUnitTypeGrams, "grams"},
-      {&kovra60::ePartUnitsTypeUnset, "unset"},
-      {&kovra60::ePartUnitsTypeMillimetres, "millimetres"},
-      {&kovra60::ePartUnitsTypeInches, "inches"},
+      {&kovra_test60::eFacetUnset, "unset"}, {&kovra_test60::eFacetVertex, "vertex"},
+      {&kovra_test60::eFacetEdge, "edge"},   {&kovra_test60::eFacetFace, "face"},
+      {&kovra_test60::eFacetBody, "body"},   {&kovra_test60::eShadeUnset, "unset"},
+      {&kovra_test60::eShadeLight, "light"}, {&kovra_test60::eShadeDark, "dark"},
+      {&kovra_test60::eShadeMixed, "mixed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -260,19 +246,16 @@ TEST(Enumeration, ValueObjectsHoldTheirTableEntries) {
     EXPECT_EQ(Str(c.object->ToString()), c.value);
   }
   // Objects built from a text share the value object's entry.
-  EXPECT_EQ(kovra60::eMassConstraintsUnitType("grams").GetValue(),
-            kovra60::eMassConstraintsUnitTypeGrams.GetValue());
-  EXPECT_EQ(kovra60::ePartUnitsType(String("inches")).GetValue(),
-            kovra60::ePartUnitsTypeInches.GetValue());
+  EXPECT_EQ(kovra_test60::eShade("mixed").GetValue(), kovra_test60::eShadeMixed.GetValue());
+  EXPECT_EQ(kovra_test60::eFacet(String("edge")).GetValue(), kovra_test60::eFacetEdge.GetValue());
   // Field-kind ids are distinct.
-  EXPECT_NE(kovra60::kovraFieldEnumRefEntityType, kovra60::kovraFieldEnumMassConstraintsUnitType);
-  EXPECT_NE(kovra60::kovraFieldEnumMassConstraintsUnitType, kovra60::kovraFieldEnumPartUnitsType);
+  EXPECT_NE(kovra_test60::kovraFieldEnumFacet, kovra_test60::kovraFieldEnumShade);
 }
 
 TEST(Enumeration, ToStringGivesTheValueOrTheKeptText) {
-  EXPECT_EQ(Str(eRefEntityType("body").ToString()), "body");
-  EXPECT_EQ(Str(eRefEntityType("Body").ToString()), "Body");
-  EXPECT_EQ(Str(eRefEntityType().ToString()), "unset");
+  EXPECT_EQ(Str(eFacet("body").ToString()), "body");
+  EXPECT_EQ(Str(eFacet("Body").ToString()), "Body");
+  EXPECT_EQ(Str(eFacet().ToString()), "unset");
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
-// The families the shipped schemas do not use yet, on the small families description: vectors
-// (Sequenced "direction", "position"), the double triple (Coloured "colour"), the double list
-// (Coloured "spaceFactors") and the registration of a deprecated derived class.
+// The families whose members fill the caller's out-parameter, on the families description:
+// vectors (Sequenced "direction", "position"), the double triple (Coloured "colour"), the double
+// list (Coloured "spaceFactors"); and the registration of a deprecated derived class.
 
 #include <kovraExtensions/kovra_test60.h>
 
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "support/fixture.h"
 
 namespace frame_test {
 namespace {

@@ -1,16 +1,14 @@
-// Reference fields: single ID references (MonikerDataRef "guidRef"), single URI references
-// (MonikerContext "contextRef"), URI lists (TransferMode "actionList") and ID-reference lists
-// (Sequenced "sequenceRefs").
+// Reference fields on the families description: single ID references (Linked "targetRef"),
+// single URI references (Linked "sourceRef"), URI lists (Linked "viewRefs") and ID-reference
+// lists (Sequenced "sequenceRefs").
 
-#include <kovraExtensions/kovra60.h>
-#include <kovraExtensions/kovra_bus60.h>
 #include <kovraExtensions/kovra_test60.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "support/fixture.h"
 
 namespace frame_test {
 namespace {
@@ -32,80 +30,79 @@ void SetId(kovra_api::Object& object, const char* id) {
 
 class ReferencesIdTest : public FrameTest {
  protected:
-  kovra60::MonikerDataRef data_;
-  kovra60::GUID target_;
+  kovra_test60::Linked data_;
+  kovra60::IdObject target_;
 };
 
 TEST_F(ReferencesIdTest, NullObjectClearsTheFieldAndAnswersOne) {
   // Absent already.
   int result = 0;
-  Log log = Logged([&] { result = data_.SetGuidRef(nullptr); });
+  Log log = Logged([&] { result = data_.SetTargetRef(nullptr); });
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(log, Log{"ResetAttributeValue(guidRef)"});
+  EXPECT_EQ(log, Log{"ResetAttributeValue(targetRef)"});
 
-  ASSERT_EQ(data_.SetGuidId("G-1"), 1);
-  ASSERT_EQ(data_.HasGuidRef(), 1);
-  EXPECT_EQ(data_.SetGuidRef(nullptr), 1);
-  EXPECT_EQ(data_.HasGuidRef(), 0);
+  ASSERT_EQ(data_.SetTargetId("G-1"), 1);
+  ASSERT_EQ(data_.HasTargetRef(), 1);
+  EXPECT_EQ(data_.SetTargetRef(nullptr), 1);
+  EXPECT_EQ(data_.HasTargetRef(), 0);
 
   // One even when the library refuses the reset.
-  ASSERT_EQ(data_.SetGuidId("G-1"), 1);
-  kt::FailOperation("ResetAttributeValue", "guidRef");
-  EXPECT_EQ(data_.SetGuidRef(nullptr), 1);
+  ASSERT_EQ(data_.SetTargetId("G-1"), 1);
+  kt::FailOperation("ResetAttributeValue", "targetRef");
+  EXPECT_EQ(data_.SetTargetRef(nullptr), 1);
 }
 
 TEST_F(ReferencesIdTest, ObjectAndTextSettersStoreAndReportAcceptance) {
   SetId(target_, "G-7");
   int result = 0;
-  Log log = Logged([&] { result = data_.SetGuidRef(&target_); });
+  Log log = Logged([&] { result = data_.SetTargetRef(&target_); });
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(log, Log{"SetAttributeValue(guidRef, Reference)"});
+  EXPECT_EQ(log, Log{"SetAttributeValue(targetRef, Reference)"});
   kovra_api::Reference stored;
-  ASSERT_TRUE(data_.GetAttributeValue(String("guidRef"), stored).Ok());
+  ASSERT_TRUE(data_.GetAttributeValue(String("targetRef"), stored).Ok());
   EXPECT_EQ(stored.GetHandle().GetObject(), &target_);
   // The text the library gives a handle on an IdObject: its id.
-  EXPECT_EQ(Str(data_.GetGuidId()), "G-7");
+  EXPECT_EQ(Str(data_.GetTargetId()), "G-7");
 
-  log = Logged([&] { result = data_.SetGuidId("G-9"); });
+  log = Logged([&] { result = data_.SetTargetId("G-9"); });
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(log, Log{"SetAttributeValue(guidRef, String)"});
-  EXPECT_EQ(Str(data_.GetGuidId()), "G-9");
+  EXPECT_EQ(log, Log{"SetAttributeValue(targetRef, String)"});
+  EXPECT_EQ(Str(data_.GetTargetId()), "G-9");
 
-  log = Logged([&] { data_.GetGuidId(); });
-  EXPECT_EQ(log, Log{"GetAttributeValue(guidRef, Reference)"});
+  log = Logged([&] { data_.GetTargetId(); });
+  EXPECT_EQ(log, Log{"GetAttributeValue(targetRef, Reference)"});
 
-  kt::FailOperation("SetAttributeValue", "guidRef");
-  EXPECT_EQ(data_.SetGuidRef(&target_), 0);
-  EXPECT_EQ(data_.SetGuidId("G-10"), 0);
+  kt::FailOperation("SetAttributeValue", "targetRef");
+  EXPECT_EQ(data_.SetTargetRef(&target_), 0);
+  EXPECT_EQ(data_.SetTargetId("G-10"), 0);
   kt::ResetHooks();
-  EXPECT_EQ(Str(data_.GetGuidId()), "G-9");
+  EXPECT_EQ(Str(data_.GetTargetId()), "G-9");
 
-  data_.RemoveGuidRef();
-  EXPECT_EQ(data_.HasGuidRef(), 0);
-  EXPECT_EQ(Str(data_.GetGuidId()), "");
+  data_.RemoveTargetRef();
+  EXPECT_EQ(data_.HasTargetRef(), 0);
+  EXPECT_EQ(Str(data_.GetTargetId()), "");
 }
 
 TEST_F(ReferencesIdTest, ResolveFindsTheIdInTheDocumentTree) {
-  kovra60::MonikerRef root;
-  kovra60::GUID* guid = root.AddGUIDTable()->AddGUID();
+  kovra_test60::Linked root;
+  kovra_test60::Sequenced* guid = root.AddSequence();
   ASSERT_NE(guid, nullptr);
   SetId(*guid, "G-1");
-  kovra60::MonikerDataRef* data = root.AddAdjacent()->AddMoniker();
-  ASSERT_NE(data, nullptr);
+  kovra_test60::Linked* data = &root;
 
-  EXPECT_EQ(data->ResolveGuidRef(nullptr), nullptr) << "absent";
-  ASSERT_EQ(data->SetGuidId("G-404"), 1);
-  EXPECT_EQ(data->ResolveGuidRef(nullptr), nullptr) << "unresolvable";
+  EXPECT_EQ(data->ResolveTargetRef(nullptr), nullptr) << "absent";
+  ASSERT_EQ(data->SetTargetId("G-404"), 1);
+  EXPECT_EQ(data->ResolveTargetRef(nullptr), nullptr) << "unresolvable";
 
-  ASSERT_EQ(data->SetGuidId("G-1"), 1);
+  ASSERT_EQ(data->SetTargetId("G-1"), 1);
   kovra60::IdObject* resolved = nullptr;
-  const Log log = Logged([&] { resolved = data->ResolveGuidRef(nullptr); });
+  const Log log = Logged([&] { resolved = data->ResolveTargetRef(nullptr); });
   EXPECT_EQ(resolved, guid);
-  EXPECT_EQ(log, Log{"ResolveAttributeValue(guidRef, Reference[])"});
+  EXPECT_EQ(log, Log{"ResolveAttributeValue(targetRef, Reference[])"});
 
   // A handle resolves to its own object, wherever it lives.
-  ASSERT_EQ(data->SetGuidRef(&target_), 1);
-  EXPECT_EQ(data->ResolveGuidRef(nullptr), &target_);
+  ASSERT_EQ(data->SetTargetRef(&target_), 1);
+  EXPECT_EQ(data->ResolveTargetRef(nullptr), &target_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -113,92 +110,92 @@ TEST_F(ReferencesIdTest, ResolveFindsTheIdInTheDocumentTree) {
 
 class ReferencesUriTest : public FrameTest {
  protected:
-  kovra60::MonikerContext context_;
-  kovra60::GUID target_;
+  kovra_test60::Linked context_;
+  kovra60::IdObject target_;
 };
 
 TEST_F(ReferencesUriTest, HandleGetterOverwritesTheHandleEvenWhenAbsent) {
   Handle handle(&target_);
-  Result result = context_.GetContextURI(handle);
+  Result result = context_.GetSourceURI(handle);
   EXPECT_EQ(Codes(result), std::vector<int>{kovra_api::kovraErrorNoValue});
   EXPECT_EQ(handle.GetObject(), nullptr);
-  EXPECT_EQ(Str(context_.GetContextURI()), "");
-  EXPECT_EQ(context_.HasContextURI(), 0);
+  EXPECT_EQ(Str(context_.GetSourceURI()), "");
+  EXPECT_EQ(context_.HasSourceURI(), 0);
 }
 
 TEST_F(ReferencesUriTest, TextAndHandleRoundTrips) {
-  Log log = Logged([&] { EXPECT_TRUE(context_.SetContextURI(String("urn:ctx:1")).Ok()); });
-  EXPECT_EQ(log, Log{"SetAttributeValue(contextRef, String)"});
-  EXPECT_EQ(Str(context_.GetContextURI()), "urn:ctx:1");
-  EXPECT_EQ(context_.HasContextURI(), 1);
+  Log log = Logged([&] { EXPECT_TRUE(context_.SetSourceURI(String("urn:ctx:1")).Ok()); });
+  EXPECT_EQ(log, Log{"SetAttributeValue(sourceRef, String)"});
+  EXPECT_EQ(Str(context_.GetSourceURI()), "urn:ctx:1");
+  EXPECT_EQ(context_.HasSourceURI(), 1);
 
-  log = Logged([&] { EXPECT_TRUE(context_.SetContextURI(Handle(&target_)).Ok()); });
-  EXPECT_EQ(log, Log{"SetAttributeValue(contextRef, Reference)"});
+  log = Logged([&] { EXPECT_TRUE(context_.SetSourceURI(Handle(&target_)).Ok()); });
+  EXPECT_EQ(log, Log{"SetAttributeValue(sourceRef, Reference)"});
   Handle handle;
-  EXPECT_TRUE(context_.GetContextURI(handle).Ok());
+  EXPECT_TRUE(context_.GetSourceURI(handle).Ok());
   EXPECT_EQ(handle.GetObject(), &target_);
 }
 
 TEST_F(ReferencesUriTest, ResolveThroughAConfiguration) {
   Configuration configuration;
   configuration.Add(String("urn:ctx:target"), &target_);
-  ASSERT_TRUE(context_.SetContextURI(String("urn:ctx:target")).Ok());
+  ASSERT_TRUE(context_.SetSourceURI(String("urn:ctx:target")).Ok());
   Handle handle;
   Result result;
-  const Log log = Logged([&] { result = context_.ResolveContextURI(handle, &configuration); });
+  const Log log = Logged([&] { result = context_.ResolveSourceURI(handle, &configuration); });
   EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
   EXPECT_EQ(handle.GetObject(), &target_);
-  EXPECT_EQ(log, Log{"ResolveAttributeValue(contextRef, Reference)"});
+  EXPECT_EQ(log, Log{"ResolveAttributeValue(sourceRef, Reference)"});
 
   // Unresolvable: the library's error, and the handle overwritten all the same.
-  ASSERT_TRUE(context_.SetContextURI(String("urn:ctx:nowhere")).Ok());
-  result = context_.ResolveContextURI(handle, &configuration);
+  ASSERT_TRUE(context_.SetSourceURI(String("urn:ctx:nowhere")).Ok());
+  result = context_.ResolveSourceURI(handle, &configuration);
   EXPECT_TRUE(result.HasError());
   EXPECT_EQ(handle.GetObject(), nullptr);
 }
 
 TEST_F(ReferencesUriTest, DeletePassesTheLibrarysResult) {
-  ASSERT_TRUE(context_.SetContextURI(String("urn:ctx:1")).Ok());
-  EXPECT_TRUE(context_.DeleteContextURI().Ok());
-  EXPECT_EQ(context_.HasContextURI(), 0);
+  ASSERT_TRUE(context_.SetSourceURI(String("urn:ctx:1")).Ok());
+  EXPECT_TRUE(context_.DeleteSourceURI().Ok());
+  EXPECT_EQ(context_.HasSourceURI(), 0);
   // Absent: whatever the library answers for the reset itself.
-  kovra60::MonikerContext other;
-  const std::vector<int> direct = Codes(other.ResetAttributeValue(String("contextRef")));
-  EXPECT_EQ(Codes(context_.DeleteContextURI()), direct);
-  kt::FailOperation("ResetAttributeValue", "contextRef");
-  EXPECT_EQ(Codes(context_.DeleteContextURI()), std::vector<int>{kovra_api::kovraErrorRefused});
+  kovra_test60::Linked other;
+  const std::vector<int> direct = Codes(other.ResetAttributeValue(String("sourceRef")));
+  EXPECT_EQ(Codes(context_.DeleteSourceURI()), direct);
+  kt::FailOperation("ResetAttributeValue", "sourceRef");
+  EXPECT_EQ(Codes(context_.DeleteSourceURI()), std::vector<int>{kovra_api::kovraErrorRefused});
 }
 
 // ---------------------------------------------------------------------------------------------
-// URI lists: a TransferMode whose "actionList" holds three texts.
+// URI lists: a Linked object whose "viewRefs" holds three texts.
 
 class ReferencesUriListTest : public FrameTest {
  protected:
   void SetUp() override {
     for (const char* uri : {"urn:a", "urn:b", "urn:c"}) {
-      ASSERT_TRUE(mode_.AddActionListURI(String(uri)).Ok());
+      ASSERT_TRUE(mode_.AddViewURI(String(uri)).Ok());
     }
   }
-  std::vector<std::string> Stored() const { return StoredTexts(mode_, "actionList"); }
+  std::vector<std::string> Stored() const { return StoredTexts(mode_, "viewRefs"); }
 
-  kovra_bus60::TransferMode mode_;
-  kovra60::GUID a_, b_, c_;
+  kovra_test60::Linked mode_;
+  kovra60::IdObject a_, b_, c_;
 };
 
 const std::vector<std::string> kThree = {"urn:a", "urn:b", "urn:c"};
 
 TEST_F(ReferencesUriListTest, DeleteInTheMiddleWritesTheRestBackInOrder) {
   Result result;
-  const Log log = Logged([&] { result = mode_.DeleteActionListURI(1); });
+  const Log log = Logged([&] { result = mode_.DeleteViewURI(1); });
   EXPECT_TRUE(result.Ok());
   EXPECT_EQ(Stored(), (std::vector<std::string>{"urn:a", "urn:c"}));
-  EXPECT_EQ(log, (Log{"GetAttributeValue(actionList, Reference[])",
-                      "SetAttributeValue(actionList, Reference[])"}));
-  EXPECT_EQ(mode_.NumberOfActionListURIs(), 2);
+  EXPECT_EQ(log, (Log{"GetAttributeValue(viewRefs, Reference[])",
+                      "SetAttributeValue(viewRefs, Reference[])"}));
+  EXPECT_EQ(mode_.NumberOfViewURIs(), 2);
 
   // The caller receives the write-back's result.
-  kt::FailOperation("SetAttributeValue", "actionList");
-  EXPECT_EQ(Codes(mode_.DeleteActionListURI(0)), std::vector<int>{kovra_api::kovraErrorRefused});
+  kt::FailOperation("SetAttributeValue", "viewRefs");
+  EXPECT_EQ(Codes(mode_.DeleteViewURI(0)), std::vector<int>{kovra_api::kovraErrorRefused});
   kt::ResetHooks();
   EXPECT_EQ(Stored(), (std::vector<std::string>{"urn:a", "urn:c"}));
 }
@@ -207,16 +204,16 @@ TEST_F(ReferencesUriListTest, BadIndexAddsSixteenToTheReadAndWritesNothing) {
   Handle other(&a_);
   struct Case {
     const char* label;
-    std::function<Result(kovra_bus60::TransferMode&, Handle&)> call;
+    std::function<Result(kovra_test60::Linked&, Handle&)> call;
   };
   const std::vector<Case> cases = {
-      {"Set text at 3", [](auto& m, Handle&) { return m.SetActionListURI(3, String("urn:x")); }},
-      {"Set text at -1", [](auto& m, Handle&) { return m.SetActionListURI(-1, String("urn:x")); }},
-      {"Set handle at 3", [&](auto& m, Handle&) { return m.SetActionListURI(3, other); }},
-      {"Delete at 3", [](auto& m, Handle&) { return m.DeleteActionListURI(3); }},
-      {"Delete at -1", [](auto& m, Handle&) { return m.DeleteActionListURI(-1); }},
-      {"Get handle at 3", [](auto& m, Handle& h) { return m.GetActionListURI(3, h); }},
-      {"Get handle at -1", [](auto& m, Handle& h) { return m.GetActionListURI(-1, h); }},
+      {"Set text at 3", [](auto& m, Handle&) { return m.SetViewURI(3, String("urn:x")); }},
+      {"Set text at -1", [](auto& m, Handle&) { return m.SetViewURI(-1, String("urn:x")); }},
+      {"Set handle at 3", [&](auto& m, Handle&) { return m.SetViewURI(3, other); }},
+      {"Delete at 3", [](auto& m, Handle&) { return m.DeleteViewURI(3); }},
+      {"Delete at -1", [](auto& m, Handle&) { return m.DeleteViewURI(-1); }},
+      {"Get handle at 3", [](auto& m, Handle& h) { return m.GetViewURI(3, h); }},
+      {"Get handle at -1", [](auto& m, Handle& h) { return m.GetViewURI(-1, h); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -224,34 +221,34 @@ TEST_F(ReferencesUriListTest, BadIndexAddsSixteenToTheReadAndWritesNothing) {
     Result result;
     const Log log = Logged([&] { result = c.call(mode_, handle); });
     EXPECT_EQ(Codes(result), std::vector<int>{kBadIndex});
-    EXPECT_EQ(log, Log{"GetAttributeValue(actionList, Reference[])"});
+    EXPECT_EQ(log, Log{"GetAttributeValue(viewRefs, Reference[])"});
     EXPECT_EQ(handle.GetObject(), &b_);
     EXPECT_EQ(Stored(), kThree);
   }
 }
 
 TEST_F(ReferencesUriListTest, HandleGetterOnAnAbsentListAddsSixteenToTheLibrarysAnswer) {
-  kovra_bus60::TransferMode empty;
+  kovra_test60::Linked empty;
   Array<kovra_api::Reference> direct;
-  std::vector<int> expected = Codes(empty.GetAttributeValue(String("actionList"), direct));
+  std::vector<int> expected = Codes(empty.GetAttributeValue(String("viewRefs"), direct));
   expected.push_back(kBadIndex);
   Handle handle(&a_);
-  Result result = empty.GetActionListURI(0, handle);
+  Result result = empty.GetViewURI(0, handle);
   EXPECT_EQ(Codes(result), expected);
   EXPECT_EQ(handle.GetObject(), &a_);
-  EXPECT_EQ(empty.NumberOfActionListURIs(), 0);
-  EXPECT_EQ(empty.HasActionListURIs(), 0);
+  EXPECT_EQ(empty.NumberOfViewURIs(), 0);
+  EXPECT_EQ(empty.HasViewURIs(), 0);
 }
 
 TEST_F(ReferencesUriListTest, TextGetterThrowsSixteenBeforeOrAfterTheRead) {
-  EXPECT_EQ(Str(mode_.GetActionListURI(1)), "urn:b");
+  EXPECT_EQ(Str(mode_.GetViewURI(1)), "urn:b");
   const LiveCounts live = Live();
 
-  Log log = Logged([&] { EXPECT_EQ(ThrownCode([&] { mode_.GetActionListURI(-1); }), kBadIndex); });
+  Log log = Logged([&] { EXPECT_EQ(ThrownCode([&] { mode_.GetViewURI(-1); }), kBadIndex); });
   EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
 
-  log = Logged([&] { EXPECT_EQ(ThrownCode([&] { mode_.GetActionListURI(3); }), kBadIndex); });
-  EXPECT_EQ(log, Log{"GetAttributeValue(actionList, Reference[])"});
+  log = Logged([&] { EXPECT_EQ(ThrownCode([&] { mode_.GetViewURI(3); }), kBadIndex); });
+  EXPECT_EQ(log, Log{"GetAttributeValue(viewRefs, Reference[])"});
   // The temporary list and name went with the exception.
   EXPECT_EQ(Live(), live);
 }
@@ -263,57 +260,57 @@ TEST_F(ReferencesUriListTest, ResolveAddsSixteenOnlyWhenTheResolutionSucceeded) 
   configuration.Add(String("urn:c"), &c_);
 
   Handle handle;
-  Result result = mode_.ResolveActionListURI(1, handle, &configuration);
+  Result result = mode_.ResolveViewURI(1, handle, &configuration);
   EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
   EXPECT_EQ(handle.GetObject(), &b_);
 
   Handle kept(&a_);
-  result = mode_.ResolveActionListURI(7, kept, &configuration);
+  result = mode_.ResolveViewURI(7, kept, &configuration);
   EXPECT_EQ(Codes(result), std::vector<int>{kBadIndex});
   EXPECT_EQ(kept.GetObject(), &a_);
 
-  kt::FailOperation("ResolveAttributeValue", "actionList");
-  result = mode_.ResolveActionListURI(7, kept, &configuration);
+  kt::FailOperation("ResolveAttributeValue", "viewRefs");
+  result = mode_.ResolveViewURI(7, kept, &configuration);
   EXPECT_EQ(Codes(result), std::vector<int>{kovra_api::kovraErrorRefused});
   EXPECT_EQ(kept.GetObject(), &a_);
 }
 
 TEST_F(ReferencesUriListTest, AddReadsNothingAndGrowsTheList) {
-  const Log log = Logged([&] { EXPECT_TRUE(mode_.AddActionListURI(String("urn:d")).Ok()); });
-  EXPECT_EQ(log, Log{"AddAttributeValue(actionList)"});
-  EXPECT_EQ(mode_.NumberOfActionListURIs(), 4);
-  ASSERT_TRUE(mode_.AddActionListURI(Handle(&a_)).Ok());
-  EXPECT_EQ(mode_.NumberOfActionListURIs(), 5);
-  EXPECT_EQ(StoredTargets(mode_, "actionList")[4], &a_);
+  const Log log = Logged([&] { EXPECT_TRUE(mode_.AddViewURI(String("urn:d")).Ok()); });
+  EXPECT_EQ(log, Log{"AddAttributeValue(viewRefs)"});
+  EXPECT_EQ(mode_.NumberOfViewURIs(), 4);
+  ASSERT_TRUE(mode_.AddViewURI(Handle(&a_)).Ok());
+  EXPECT_EQ(mode_.NumberOfViewURIs(), 5);
+  EXPECT_EQ(StoredTargets(mode_, "viewRefs")[4], &a_);
 }
 
 TEST_F(ReferencesUriListTest, SetReplacesOneEntryAndKeepsTheOthersAsRead) {
-  ASSERT_TRUE(mode_.SetActionListURI(1, Handle(&b_)).Ok());
-  EXPECT_EQ(StoredTargets(mode_, "actionList"),
+  ASSERT_TRUE(mode_.SetViewURI(1, Handle(&b_)).Ok());
+  EXPECT_EQ(StoredTargets(mode_, "viewRefs"),
             (std::vector<kovra_api::Object*>{nullptr, &b_, nullptr}));
   const std::vector<std::string> texts = Stored();
   EXPECT_EQ(texts[0], "urn:a");
   EXPECT_EQ(texts[2], "urn:c");
 
-  ASSERT_TRUE(mode_.SetActionListURI(2, String("urn:z")).Ok());
+  ASSERT_TRUE(mode_.SetViewURI(2, String("urn:z")).Ok());
   EXPECT_EQ(Stored()[2], "urn:z");
   EXPECT_EQ(Stored()[0], "urn:a");
-  EXPECT_EQ(StoredTargets(mode_, "actionList")[1], &b_) << "the handle entry survives";
+  EXPECT_EQ(StoredTargets(mode_, "viewRefs")[1], &b_) << "the handle entry survives";
   Handle handle;
-  ASSERT_TRUE(mode_.GetActionListURI(1, handle).Ok());
+  ASSERT_TRUE(mode_.GetViewURI(1, handle).Ok());
   EXPECT_EQ(handle.GetObject(), &b_);
 
   // A refused write-back is the caller's result.
-  kt::FailOperation("SetAttributeValue", "actionList");
-  EXPECT_EQ(Codes(mode_.SetActionListURI(0, String("urn:y"))),
+  kt::FailOperation("SetAttributeValue", "viewRefs");
+  EXPECT_EQ(Codes(mode_.SetViewURI(0, String("urn:y"))),
             std::vector<int>{kovra_api::kovraErrorRefused});
   kt::ResetHooks();
   EXPECT_EQ(Stored()[0], "urn:a");
 
-  EXPECT_EQ(mode_.HasActionListURIs(), 1);
-  EXPECT_TRUE(mode_.DeleteActionListURIs().Ok());
-  EXPECT_EQ(mode_.HasActionListURIs(), 0);
-  EXPECT_EQ(mode_.NumberOfActionListURIs(), 0);
+  EXPECT_EQ(mode_.HasViewURIs(), 1);
+  EXPECT_TRUE(mode_.DeleteViewURIs().Ok());
+  EXPECT_EQ(mode_.HasViewURIs(), 0);
+  EXPECT_EQ(mode_.NumberOfViewURIs(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

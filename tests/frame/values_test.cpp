@@ -1,20 +1,23 @@
-// Value fields: string, integer, double and enumerated attributes of the core classes, the string
-// element and the integer list of the business schema.
+// Value fields on the families description (Valued): the scalar families in one table, the
+// integer list, the enumerated fields of a module and of a library enumeration, and a field whose
+// members act on another field.
 
-#include <kovraExtensions/kovra60.h>
-#include <kovraExtensions/kovra_bus60.h>
+#include <kovraExtensions/kovra_test60.h>
 
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include "fixture.h"
+#include "support/fixture.h"
 
 namespace frame_test {
 namespace {
 
 using kovra_api::Array;
+using kovra_api::Result;
 using kovra_api::String;
+using kovra_test60::Valued;
 
 class ValuesTest : public FrameTest {};
 
@@ -25,136 +28,163 @@ std::string StoredText(const kovra_api::Object& object, const char* name) {
   return Str(text);
 }
 
-TEST_F(ValuesTest, StringAttributeReadsEmptyWhenAbsentOrWhenTheReadFails) {
-  kovra60::GUID guid;
-  EXPECT_EQ(Str(guid.GetValue()), "");
-  EXPECT_TRUE(guid.GetValue() == String::EmptyString());
-  EXPECT_EQ(guid.HasValue(), 0);
-
-  ASSERT_TRUE(guid.SetValue("0f3a-77").Ok());
-  EXPECT_EQ(Str(guid.GetValue()), "0f3a-77");
-  EXPECT_EQ(guid.HasValue(), 1);
-
-  // A failed read never hands out what the library may have left in the value: the getter gives
-  // a copy of the shared empty string, an empty text rather than no data.
-  kt::FailOperation("GetAttributeValue", "value");
-  EXPECT_EQ(Str(guid.GetValue()), "");
-  EXPECT_TRUE(guid.GetValue() == String::EmptyString());
-  EXPECT_NE(guid.GetValue().GetData(), nullptr);
-  kt::ResetHooks();
-
-  ASSERT_TRUE(guid.UnsetValue().Ok());
-  EXPECT_EQ(guid.HasValue(), 0);
-  EXPECT_EQ(Str(guid.GetValue()), "");
+template <class T>
+T Plain(const T& value) {
+  return value;
 }
+std::string Plain(const String& value) { return Str(value); }
 
-TEST_F(ValuesTest, NumbersReadZeroWhenAbsentAndHasTellsAStoredZero) {
-  kovra60::MonikerDataRef data;
-  EXPECT_EQ(data.GetEntityId(), 0);
-  EXPECT_EQ(data.HasEntityId(), 0);
-  ASSERT_TRUE(data.SetEntityId(0).Ok());
-  EXPECT_EQ(data.GetEntityId(), 0);
-  EXPECT_EQ(data.HasEntityId(), 1);
-  ASSERT_TRUE(data.SetEntityId(-17).Ok());
-  EXPECT_EQ(data.GetEntityId(), -17);
-  // A failed read gives 0, not the stored value.
-  kt::FailOperation("GetAttributeValue", "entityId");
-  EXPECT_EQ(data.GetEntityId(), 0);
+// The four members of a scalar field: absent reads give the empty value, Has tells a stored
+// empty value, a failed read gives the empty value again, each member makes its one call on its
+// own field, and the setter and unsetter pass the library's result.
+template <class T, class P>
+void RoundTrip(const std::string& field, const std::string& form, T (Valued::*get)() const,
+               int (Valued::*has)() const, Result (Valued::*set)(P), Result (Valued::*unset)(),
+               const T& empty, const T& value) {
+  SCOPED_TRACE(field);
+  Valued object;
+  EXPECT_EQ(Plain((object.*get)()), Plain(empty));
+  EXPECT_EQ((object.*has)(), 0);
 
-  kovra60::MassConstraints mass;
-  EXPECT_EQ(mass.GetMaximum(), 0.0);
-  EXPECT_EQ(mass.HasMaximum(), 0);
-  ASSERT_TRUE(mass.SetMaximum(0.0).Ok());
-  EXPECT_EQ(mass.HasMaximum(), 1);
-  ASSERT_TRUE(mass.SetMinimum(2.75).Ok());
-  EXPECT_EQ(mass.GetMinimum(), 2.75);
-  EXPECT_EQ(mass.GetMaximum(), 0.0);
-  kt::FailOperation("GetAttributeValue", "minimum");
-  EXPECT_EQ(mass.GetMinimum(), 0.0);
-}
-
-TEST_F(ValuesTest, SettersAndUnsettersPassTheLibrarysResult) {
-  kovra60::GUID guid;
-  kt::FailOperation("SetAttributeValue", "value");
-  kovra_api::Result refused = guid.SetValue("x");
-  EXPECT_EQ(Codes(refused), std::vector<int>{kovra_api::kovraErrorRefused});
-  EXPECT_EQ(guid.HasValue(), 0);
-  kt::ResetHooks();
-
-  kovra60::MassConstraints mass;
-  ASSERT_TRUE(mass.SetMaximum(9.5).Ok());
-  kt::FailOperation("ResetAttributeValue", "maximum");
-  EXPECT_EQ(Codes(mass.UnsetMaximum()), std::vector<int>{kovra_api::kovraErrorRefused});
-  EXPECT_EQ(mass.GetMaximum(), 9.5);
-  kt::FailOperation("SetAttributeValue", "units");
-  EXPECT_EQ(Codes(mass.SetUnits(kovra60::eMassConstraintsUnitTypeGrams)),
-            std::vector<int>{kovra_api::kovraErrorRefused});
-
-  // Each member makes its one call on its own field.
-  kt::ResetHooks();
-  kovra60::MonikerPath path;
+  ASSERT_TRUE((object.*set)(empty).Ok());
+  EXPECT_EQ((object.*has)(), 1) << "a stored empty value is a value";
   const Log log = Logged([&] {
-    path.SetPath("a/b");
-    path.HasPath();
-    path.GetPath();
-    path.UnsetPath();
+    EXPECT_TRUE((object.*set)(value).Ok());
+    EXPECT_EQ((object.*has)(), 1);
+    EXPECT_EQ(Plain((object.*get)()), Plain(value));
+    EXPECT_TRUE((object.*unset)().Ok());
   });
-  EXPECT_EQ(log, (Log{"SetAttributeValue(path, String)", "HasField(path, 2)",
-                      "GetAttributeValue(path, String)", "ResetAttributeValue(path)"}));
+  EXPECT_EQ(log,
+            (Log{"SetAttributeValue(" + field + ", " + form + ")", "HasField(" + field + ", 2)",
+                 "GetAttributeValue(" + field + ", " + form + ")",
+                 "ResetAttributeValue(" + field + ")"}));
+  EXPECT_EQ((object.*has)(), 0);
+
+  ASSERT_TRUE((object.*set)(value).Ok());
+  kt::FailOperation("GetAttributeValue", field.c_str());
+  EXPECT_EQ(Plain((object.*get)()), Plain(empty)) << "a failed read gives the empty value";
+  kt::FailOperation("ResetAttributeValue", field.c_str());
+  EXPECT_EQ(Codes((object.*unset)()), std::vector<int>{kovra_api::kovraErrorRefused});
+  kt::ResetHooks();
+  EXPECT_EQ((object.*has)(), 1);
+  ASSERT_TRUE((object.*unset)().Ok());
+  kt::FailOperation("SetAttributeValue", field.c_str());
+  EXPECT_EQ(Codes((object.*set)(value)), std::vector<int>{kovra_api::kovraErrorRefused});
+  kt::ResetHooks();
+  EXPECT_EQ((object.*has)(), 0);
+}
+
+TEST_F(ValuesTest, ScalarFamiliesRoundTrip) {
+  static_assert(std::is_same_v<decltype(std::declval<Valued&>().GetLabel()), String>);
+  static_assert(std::is_same_v<decltype(std::declval<Valued&>().GetNote()), String>);
+  const std::vector<std::function<void()>> cases = {
+      [] {
+        RoundTrip("enabled", "int", &Valued::GetEnabled, &Valued::HasEnabled, &Valued::SetEnabled,
+                  &Valued::UnsetEnabled, 0, 1);
+      },
+      [] {
+        RoundTrip("count", "int", &Valued::GetCount, &Valued::HasCount, &Valued::SetCount,
+                  &Valued::UnsetCount, 0, -17);
+      },
+      [] {
+        RoundTrip("weight", "double", &Valued::GetWeight, &Valued::HasWeight, &Valued::SetWeight,
+                  &Valued::UnsetWeight, 0.0, 2.75);
+      },
+      [] {
+        RoundTrip("label", "String", &Valued::GetLabel, &Valued::HasLabel, &Valued::SetLabel,
+                  &Valued::UnsetLabel, String::EmptyString(), String("0f3a-77"));
+      },
+      [] {
+        RoundTrip("Note", "String", &Valued::GetNote, &Valued::HasNote, &Valued::SetNote,
+                  &Valued::UnsetNote, String::EmptyString(), String("PartRevision"));
+      },
+  };
+  for (const auto& check : cases) check();
+}
+
+TEST_F(ValuesTest, StringGetterNeverHandsOutWhatAFailedReadLeft) {
+  Valued object;
+  ASSERT_TRUE(object.SetLabel("kept").Ok());
+  kt::FailOperation("GetAttributeValue", "label");
+  const String read = object.GetLabel();
+  EXPECT_TRUE(read == String::EmptyString());
+  EXPECT_NE(read.GetData(), nullptr) << "an empty text rather than no data";
+}
+
+TEST_F(ValuesTest, ActsOnMembersReadAndWriteTheOtherField) {
+  Valued object;
+  const Log log = Logged([&] {
+    EXPECT_TRUE(object.SetLegacyWeight(4.5).Ok());
+    EXPECT_EQ(object.HasLegacyWeight(), 1);
+  });
+  EXPECT_EQ(log, (Log{"SetAttributeValue(weight, double)", "HasField(weight, 2)"}));
+  EXPECT_EQ(object.GetWeight(), 4.5);
+  ASSERT_TRUE(object.UnsetLegacyWeight().Ok());
+  EXPECT_EQ(object.HasWeight(), 0);
+}
+
+TEST_F(ValuesTest, IntegerListPassesTheCallersArrays) {
+  Valued object;
+  Array<int> read;
+  Array<int> direct;
+  EXPECT_EQ(Codes(object.GetCounts(read)),
+            Codes(object.GetAttributeValue(String("counts"), direct)));
+  EXPECT_EQ(object.HasCounts(), 0);
+
+  Array<int> written;
+  for (int value : {3, 1, 4, 1, 5}) written.Append(value);
+  Log log = Logged([&] { ASSERT_TRUE(object.SetCounts(written).Ok()); });
+  EXPECT_EQ(log, Log{"SetAttributeValue(counts, int[])"});
+  EXPECT_EQ(object.HasCounts(), 1);
+
+  // The library fills the caller's own array (it replaces what the array held).
+  read.Append(99);
+  log = Logged([&] { ASSERT_TRUE(object.GetCounts(read).Ok()); });
+  EXPECT_EQ(log, Log{"GetAttributeValue(counts, int[])"});
+  EXPECT_EQ(std::vector<int>(read.GetStorage(), read.GetStorage() + read.GetCount()),
+            (std::vector<int>{3, 1, 4, 1, 5}));
+
+  kt::FailOperation("GetAttributeValue", "counts");
+  EXPECT_EQ(Codes(object.GetCounts(read)), std::vector<int>{kovra_api::kovraErrorRefused});
+  kt::ResetHooks();
+  ASSERT_TRUE(object.UnsetCounts().Ok());
+  EXPECT_EQ(object.HasCounts(), 0);
 }
 
 TEST_F(ValuesTest, EnumeratedGetterBuildsFromTheStoredText) {
-  kovra60::MassConstraints mass;
-  // Absent: built from whatever text the library reads (none, or a default it supplies).
-  EXPECT_TRUE(mass.GetUnits() ==
-              kovra60::eMassConstraintsUnitType(String(StoredText(mass, "units").c_str())));
-  // No text at all: "unset", and the failed read is no error of the getter's.
-  kt::FailOperation("GetAttributeValue", "units");
-  EXPECT_EQ(mass.GetUnits().GetValue(), kovra60::eMassConstraintsUnitTypeUnset.GetValue());
+  Valued object;
+  // Absent: no text at all gives "unset", and the failed read is no error of the getter's.
+  EXPECT_EQ(object.GetShade().GetValue(), kovra_test60::eShadeUnset.GetValue());
+  kt::FailOperation("GetAttributeValue", "shade");
+  ASSERT_TRUE(object.SetAttributeValue(String("shade"), String("light")).Ok());
+  EXPECT_EQ(object.GetShade().GetValue(), kovra_test60::eShadeUnset.GetValue());
   kt::ResetHooks();
 
-  ASSERT_TRUE(mass.SetUnits(kovra60::eMassConstraintsUnitTypePounds).Ok());
-  EXPECT_EQ(StoredText(mass, "units"), "pounds");
-  EXPECT_EQ(mass.GetUnits().GetValue(), kovra60::eMassConstraintsUnitTypePounds.GetValue());
+  Log log = Logged([&] { ASSERT_TRUE(object.SetShade(kovra_test60::eShadeDark).Ok()); });
+  EXPECT_EQ(log, Log{"SetAttributeValue(shade, String)"});
+  EXPECT_EQ(StoredText(object, "shade"), "dark");
+  log =
+      Logged([&] { EXPECT_EQ(object.GetShade().GetValue(), kovra_test60::eShadeDark.GetValue()); });
+  EXPECT_EQ(Only(log, {"GetAttributeValue"}), Log{"GetAttributeValue(shade, String)"});
 
   // A text outside the table: no value, the text kept, and no error anywhere.
-  ASSERT_TRUE(mass.SetAttributeValue(String("units"), String("tonnes")).Ok());
-  kovra60::eMassConstraintsUnitType units = mass.GetUnits();
-  EXPECT_EQ(units.GetValue(), nullptr);
-  EXPECT_EQ(Str(units.GetText()), "tonnes");
+  ASSERT_TRUE(object.SetAttributeValue(String("shade"), String("pale")).Ok());
+  const kovra_test60::eShade shade = object.GetShade();
+  EXPECT_EQ(shade.GetValue(), nullptr);
+  EXPECT_EQ(Str(shade.GetText()), "pale");
 
-  // An unvalued object stores its kept text unchecked.
-  ASSERT_TRUE(mass.SetUnits(kovra60::eMassConstraintsUnitType("Stone")).Ok());
-  EXPECT_EQ(StoredText(mass, "units"), "Stone");
-
-  const Log log = Logged([&] { mass.GetUnits(); });
-  EXPECT_EQ(Only(log, {"GetAttributeValue"}), Log{"GetAttributeValue(units, String)"});
+  // An unvalued object stores its kept text unchecked; a refused write passes the result.
+  ASSERT_TRUE(object.SetShade(kovra_test60::eShade("Dusky")).Ok());
+  EXPECT_EQ(StoredText(object, "shade"), "Dusky");
+  kt::FailOperation("SetAttributeValue", "shade");
+  EXPECT_EQ(Codes(object.SetShade(kovra_test60::eShadeLight)),
+            std::vector<int>{kovra_api::kovraErrorRefused});
 }
 
-TEST_F(ValuesTest, UnitsIsTextInRepresentationDataAndAnEnumerationInVYRep) {
-  static_assert(
-      std::is_same_v<decltype(std::declval<kovra60::RepresentationData&>().GetUnits()), String>);
-  static_assert(std::is_same_v<decltype(std::declval<kovra60::VYRep&>().GetUnits()),
-                               kovra60::ePartUnitsType>);
-
-  kovra60::RepresentationData data;
-  EXPECT_EQ(data.HasUnits(), 0);
-  ASSERT_TRUE(data.SetUnits("furlongs").Ok());
-  EXPECT_EQ(Str(data.GetUnits()), "furlongs");
-  EXPECT_EQ(data.HasUnits(), 1);
-  ASSERT_TRUE(data.UnsetUnits().Ok());
-  EXPECT_EQ(data.HasUnits(), 0);
-
-  kovra60::VYRep rep;
-  ASSERT_TRUE(rep.SetUnits(kovra60::ePartUnitsTypeInches).Ok());
-  EXPECT_EQ(rep.GetUnits().GetValue(), kovra60::ePartUnitsTypeInches.GetValue());
-  EXPECT_EQ(StoredText(rep, "units"), "inches");
-}
-
-// VYRep and RepresentationData share the format members.
-template <class C>
-void ExpectFormatRoundTrip() {
-  C object;
+TEST_F(ValuesTest, LibraryEnumerationsRoundTripLikeTheModulesOwn) {
+  static_assert(std::is_same_v<decltype(std::declval<Valued&>().GetFormat()),
+                               kovra60::eRepresentationFormatType>);
+  Valued object;
   kt::FailOperation("GetAttributeValue", "format");
   EXPECT_STREQ(object.GetFormat().GetValue(), "unset");
   kt::ResetHooks();
@@ -164,56 +194,10 @@ void ExpectFormatRoundTrip() {
   ASSERT_TRUE(object.SetFormat(chosen).Ok());
   EXPECT_EQ(StoredText(object, "format"), native);
   EXPECT_TRUE(object.GetFormat() == chosen);
-}
 
-TEST_F(ValuesTest, FormatRoundTripsThroughTheLibrarysEnumeration) {
-  {
-    SCOPED_TRACE("VYRep");
-    ExpectFormatRoundTrip<kovra60::VYRep>();
-  }
-  {
-    SCOPED_TRACE("RepresentationData");
-    ExpectFormatRoundTrip<kovra60::RepresentationData>();
-  }
-}
-
-TEST_F(ValuesTest, StringElementOfTheBusinessSchema) {
-  kovra_bus60::AliasTypeDef alias;
-  EXPECT_EQ(alias.HasAliasClassName(), 0);
-  EXPECT_EQ(Str(alias.GetAliasClassName()), "");
-  const Log log = Logged([&] { EXPECT_TRUE(alias.SetAliasClassName("PartRevision").Ok()); });
-  EXPECT_EQ(log, Log{"SetAttributeValue(AliasClassName, String)"});
-  EXPECT_EQ(alias.HasAliasClassName(), 1);
-  EXPECT_EQ(Str(alias.GetAliasClassName()), "PartRevision");
-  ASSERT_TRUE(alias.UnsetAliasClassName().Ok());
-  EXPECT_EQ(alias.HasAliasClassName(), 0);
-  EXPECT_EQ(Str(alias.GetAliasClassName()), "");
-}
-
-TEST_F(ValuesTest, IntegerListPassesTheCallersArrays) {
-  kovra_bus60::ListOfValuesFilter filter;
-  Array<int> read;
-  Array<int> direct;
-  EXPECT_EQ(Codes(filter.GetFilterIndices(read)),
-            Codes(filter.GetAttributeValue(String("filterIndices"), direct)));
-  EXPECT_EQ(filter.HasFilterIndices(), 0);
-
-  Array<int> written;
-  for (int value : {3, 1, 4, 1, 5}) written.Append(value);
-  ASSERT_TRUE(filter.SetFilterIndices(written).Ok());
-  EXPECT_EQ(filter.HasFilterIndices(), 1);
-
-  // The library fills the caller's own array (it replaces what the array held).
-  read.Append(99);
-  ASSERT_TRUE(filter.GetFilterIndices(read).Ok());
-  EXPECT_EQ(std::vector<int>(read.GetStorage(), read.GetStorage() + read.GetCount()),
-            (std::vector<int>{3, 1, 4, 1, 5}));
-
-  kt::FailOperation("GetAttributeValue", "filterIndices");
-  EXPECT_EQ(Codes(filter.GetFilterIndices(read)), std::vector<int>{kovra_api::kovraErrorRefused});
-  kt::ResetHooks();
-  ASSERT_TRUE(filter.UnsetFilterIndices().Ok());
-  EXPECT_EQ(filter.HasFilterIndices(), 0);
+  ASSERT_TRUE(object.SetDataType(kovra60::eUserValueDataType("real")).Ok());
+  EXPECT_EQ(StoredText(object, "dataType"), "real");
+  EXPECT_STREQ(object.GetDataType().GetValue(), "real");
 }
 
 }  // namespace

@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""The generator's naming rules and its refusals of faulty descriptions."""
+"""The generator's naming rules, its refusals of faulty descriptions and its all-or-nothing output."""
 
+import subprocess
 import sys
 import tempfile
-import textwrap
 import unittest
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "generator"))
+GENERATOR = Path(__file__).resolve().parents[2] / "generator"
+sys.path.insert(0, str(GENERATOR))
 
-from kovragen import model  # noqa: E402
+from kovragen import emit, families, model, names  # noqa: E402
 
-HEADER = """
+# A small description that the generator accepts; each refusal below breaks one thing in it.
+VALID = """
 [schema]
 name = "t"
 cpp_namespace = "kovra_t60"
@@ -19,27 +21,244 @@ version = "6.0 T.xsd"
 path = "/Schemas/T"
 prefix = "t"
 element_keys = "qualified"
-link_order = ["A"]
+link_order = ["A", "B"]
+
+[[enum]]
+name = "eUnit"
+values = ["unset", "mm", "cm"]
+
+[[class]]
+name = "A"
+xml_type = "AType"
+base = "kovra60::IdObject"
+equivalence = ""
+exports = 23
+fields = [
+  { name = "value", kind = "string" },
+  { name = "unit", kind = "enum", enum = "eUnit", class = "Unit" },
+  { name = "format", kind = "enum", enum = "kovra60::eRepresentationFormatType", class = "RepresentationFormatType", allowed = "kovra60::kRepresentationFormatValues", default_entry = 8 },
+  { name = "holderRef", kind = "id_ref", class = "kovra60::Owner kovra60::ResourcePool" },
+  { name = "Part", kind = "element", class = "kovra_t60::B" },
+]
+
+[[class]]
+name = "B"
+xml_type = "BType"
+base = "kovra60::DescriptionObject"
+equivalence = "kovra60::IdObject"
+exports = 9
+fields = [ { name = "size", kind = "int" } ]
 """
 
+# A description of another namespace, given after the first one.
+LATER = """
+[schema]
+name = "u"
+cpp_namespace = "kovra_u60"
+version = "6.0 U.xsd"
+path = "/Schemas/U"
+prefix = "u"
+element_keys = "bare"
+link_order = ["C"]
 
-def load(classes, enums=""):
-    with tempfile.TemporaryDirectory() as folder:
-        path = Path(folder) / "t.toml"
-        path.write_text(HEADER + textwrap.dedent(enums) + textwrap.dedent(classes))
-        return model.load([path])[0]
+[[class]]
+name = "C"
+xml_type = "CType"
+base = "kovra_api::Object"
+equivalence = ""
+exports = 9
+fields = [ { name = "size", kind = "int" } ]
+"""
+
+# The same namespace as VALID, in a second file.
+SAME_NAMESPACE = VALID.split("[[enum]]")[0].replace('name = "t"', 'name = "t2"').replace(
+    'link_order = ["A", "B"]', 'link_order = ["B"]') + VALID.split("[[class]]")[2].join(["[[class]]", ""])
+
+REFUSALS = [
+    # (case, replacements in VALID, what the message must name besides t.toml, further files)
+    ("misspelt class in a field class", [("kovra60::Owner ", "kovra60::Ownr ")],
+     ["class A field holderRef", "kovra60::Ownr"]),
+    ("misspelt library base", [('base = "kovra60::DescriptionObject"', 'base = "kovra60::DescriptonObject"')],
+     ["class B", "kovra60::DescriptonObject"]),
+    ("unknown class in registered_base",
+     [('equivalence = "kovra60::IdObject"', 'equivalence = ""\nregistered_base = "kovra60::Nothing"')],
+     ["class B registered_base", "kovra60::Nothing"]),
+    ("unknown class in equivalence", [('"kovra60::IdObject"\nexports', '"kovra60::IdObjct"\nexports')],
+     ["class B equivalence", "kovra60::IdObjct"]),
+    ("default entry outside a library list", [("default_entry = 8", "default_entry = 99")],
+     ["class A field format", "default_entry 99 is outside"]),
+    ("element class no description defines", [('class = "kovra_t60::B"', 'class = "kovra_t60::Missing"')],
+     ["class A field Part", "kovra_t60::Missing"]),
+    ("element that hides Object::GetOwner", [('name = "Part"', 'name = "Owner"')],
+     ["class A field Owner", "would hide kovra_api::Object::SetOwner"]),
+    ("base of a later namespace", [('base = "kovra60::DescriptionObject"', 'base = "kovra_u60::C"')],
+     ["class B", "later"], [LATER]),
+    ("same class in two files of one namespace", [], ["class B", "also the class of"], [SAME_NAMESPACE]),
+    ("duplicated enumeration", [("[[class]]", '[[enum]]\nname = "eUnit"\nvalues = ["unset"]\n\n[[class]]', 1)],
+     ["enum eUnit", "also the enumeration"]),
+    ("values that differ in the case of their first letter", [('"mm", "cm"', '"on", "On"')],
+     ["enum eUnit value 'On'", "eUnitOn"]),
+    ("value with a blank", [('"cm"]', '"c m"]')], ["enum eUnit value 'c m'", "no C++ identifier"]),
+    ("field name that is no identifier", [('name = "size"', 'name = "max-size"')],
+     ["class B field max-size", "GetMax-size"]),
+    ("class name that is a keyword", [('"A", "B"', '"A", "class"'), ('name = "B"', 'name = "class"'),
+                                      ("kovra_t60::B", "kovra_t60::class")],
+     ["class class", "keyword"]),
+    ("two names the rules turn into one", [('"A", "B"', '"A", "B", "kovraClassB"'),
+                                           ("[[class]]\nname = \"B\"", "[[class]]\nname = \"kovraClassB\"\n"
+                                            "xml_type = \"X\"\nbase = \"kovra_api::Object\"\nequivalence = \"\"\n"
+                                            "exports = 5\nfields = []\n\n[[class]]\nname = \"B\"")],
+     ["class B", "kovra_t60::kovraClassB is also the class of"]),
+    ("colliding members", [("{ name = \"size\", kind = \"int\" }",
+                            "{ name = \"size\", kind = \"int\" }, { name = \"Size\", kind = \"element\", "
+                            "class = \"kovra_t60::A\" }")],
+     ["class B field Size", "both give GetSize()"]),
+    ("stated exports that do not match", [("exports = 9", "exports = 10")], ["class B", "states 10"]),
+    ("unknown key", [('kind = "int"', 'kind = "int", requird = true')], ["class B field size", "requird"]),
+    ("unknown kind", [('kind = "int"', 'kind = "text"')], ["class B field size", "unknown kind 'text'"]),
+    ("unknown enumeration", [('enum = "eUnit"', 'enum = "eNone"')], ["class A field unit", "eNone"]),
+    ("enumerated field with another class", [('class = "Unit"', 'class = "Units"')],
+     ["class A field unit", "'Unit' as class"]),
+    ("default that is no value", [('class = "Unit"', 'class = "Unit", default = "km"')],
+     ["class A field unit", "'km' is not a value of eUnit"]),
+    ("link order without a class", [('"A", "B"', '"A"')], ["link_order", "missing ['B']"]),
+    ("empty field name", [('name = "size"', 'name = ""')], ["class B field #1", "name must not be empty"]),
+    ("fields written as a text", [("fields = [ { name = \"size\", kind = \"int\" } ]", 'fields = "size"')],
+     ["class B", "fields must be an array"]),
+    ("field written as a text", [("fields = [ { name = \"size\", kind = \"int\" } ]", 'fields = ["size"]')],
+     ["class B field #1", "must be a table"]),
+    ("enumeration value that is no text", [('"mm", "cm"', '"mm", 3')], ["enum eUnit", "array of texts"]),
+    ("required that is no boolean", [('kind = "int"', 'kind = "int", required = 1')],
+     ["class B field size", "required must be true or false"]),
+    ("class described twice", [("", VALID.split("[[class]]")[2].join(["[[class]]", ""]), -1)],
+     ["class B", "described twice"]),
+    ("alias of no class of the schema", [('exports = 9', 'exports = 9\nalias_of = "Z"')],
+     ["class B", "alias_of 'Z'"]),
+    ("alias of itself", [('exports = 9', 'exports = 9\nalias_of = "B"')], ["class B", "alias_of 'B'"]),
+    ("alias of an alias", [('exports = 9', 'exports = 9\nalias_of = "A"'), ('exports = 23', 'exports = 23\nalias_of = "B"')],
+     ["class A", "alias_of 'B' is itself an alias"]),
+    ("description that is not UTF-8", [("\n[schema]", "\n# \xff\n[schema]")], ["not UTF-8"]),
+]
 
 
-def one_field(field, exports):
-    return f"""
-    [[class]]
-    name = "A"
-    xml_type = "AType"
-    base = "kovra_api::Object"
-    equivalence = ""
-    exports = {exports}
-    fields = [ {field} ]
-    """
+def run_generator(folder, texts, *arguments):
+    """Writes the descriptions (t.toml, then u.toml, ...) and runs the generator on them."""
+    paths = []
+    for index, text in enumerate(texts):
+        path = Path(folder) / f"{'tuvw'[index]}.toml"
+        path.write_bytes(text.encode("utf-8").replace("\xff".encode("utf-8"), b"\xff"))
+        paths.append(str(path))
+    out = Path(folder) / "out"
+    return out, subprocess.run([sys.executable, str(GENERATOR / "generate.py"), *arguments, "--out", str(out),
+                                *paths], capture_output=True, text=True)
+
+
+def apply(text, replacements):
+    for replacement in replacements:
+        old, new, *where = replacement
+        if where == [-1]:
+            text += new
+            continue
+        if old not in text:
+            raise AssertionError(f"the fixture holds no {old!r}")
+        text = text.replace(old, new, 1)
+    return text
+
+
+class Refusals(unittest.TestCase):
+    def test_the_valid_description_generates(self):
+        with tempfile.TemporaryDirectory() as folder:
+            out, run = run_generator(folder, [VALID, LATER])
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertTrue((out / "src" / "t.cpp").is_file())
+
+    def test_each_fault_is_refused_with_file_class_and_field_and_writes_nothing(self):
+        for case, replacements, fragments, *more in REFUSALS:
+            with self.subTest(case), tempfile.TemporaryDirectory() as folder:
+                out, run = run_generator(folder, [apply(VALID, replacements), *(more[0] if more else [])])
+                self.assertNotEqual(run.returncode, 0)
+                self.assertNotIn("Traceback", run.stderr)
+                self.assertIn("t.toml", run.stderr)
+                for fragment in fragments:
+                    self.assertIn(fragment, run.stderr)
+                self.assertFalse(out.exists())
+
+    def test_a_failed_write_leaves_the_outputs_as_they_were(self):
+        with tempfile.TemporaryDirectory() as folder:
+            out = Path(folder) / "out"
+            (out / "include" / "kovraExtensions").mkdir(parents=True)
+            header = out / "include" / "kovraExtensions" / "kovra_t60.h"
+            header.write_text("old")
+            (out / "src").write_text("a file where a folder belongs")
+            _, run = run_generator(folder, [VALID.replace('"6.0 T.xsd"', '"6.1 T.xsd"')])
+            self.assertNotEqual(run.returncode, 0)
+            self.assertIn("cannot write the outputs", run.stderr)
+            self.assertEqual(header.read_text(), "old")
+            self.assertEqual(sorted(p.name for p in out.rglob("*")),
+                             ["include", "kovraExtensions", "kovra_t60.h", "src"])
+
+
+class Emission(unittest.TestCase):
+    def generated(self, texts):
+        with tempfile.TemporaryDirectory() as folder:
+            out, run = run_generator(folder, texts)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            return {str(p.relative_to(out)): p.read_text() for p in out.rglob("*") if p.is_file()}
+
+    def test_an_element_class_of_a_later_namespace_is_declared_before_use(self):
+        files = self.generated([VALID.replace('class = "kovra_t60::B" }', 'class = "kovra_u60::C" }'), LATER])
+        header = files["include/kovraExtensions/kovra_t60.h"]
+        self.assertIn("namespace kovra_u60 {\nclass C;\n}", header)
+        self.assertLess(header.index("class C;"), header.index("kovra_u60::C* AddPart()"))
+
+    def test_rows_name_their_kinds_and_fields_and_the_banner_its_description(self):
+        source = self.generated([VALID])["src/t.cpp"]
+        self.assertTrue(source.startswith("// Generated from t.toml by generator/generate.py"))
+        self.assertIn('{"size", kovra_api::kovraFieldInt, nullptr,', source)
+        self.assertIn("},  // B.size: int", source)
+        self.assertIn("&kovra60::kovraFieldEnumRepresentationFormatType, \"RepresentationFormatType\", "
+                      "kovra60::kRepresentationFormatValues, -1, 0, nullptr, 8,", source)
+
+    def test_an_alias_makes_and_binds_as_the_class_it_stands_for(self):
+        alias = VALID.replace('"A", "B"', '"A", "B", "OldB"') + (
+            '\n[[class]]\nname = "OldB"\nxml_type = "OldBType"\nbase = "kovra60::DescriptionObject"\n'
+            'equivalence = ""\nalias_of = "B"\ndeprecated = true\nexports = 9\n'
+            'fields = [ { name = "size", kind = "int" } ]\n')
+        source = self.generated([alias])["src/t.cpp"]
+        self.assertIn("OldB::OldB() { InitData(kovraClassB); }", source)
+        self.assertIn("OldB::OldB(kovra_api::Object* owner) {\n  InitData(kovraClassB);", source)
+        self.assertIn('&kSchema, "OldB", "OldBType", MakeB,', source)
+        self.assertNotIn("MakeOldB", source)
+        self.assertIn("Describe(record, kOldBRow, kovraClassOldB)", source)
+
+    def test_a_placeholder_without_a_value_is_refused(self):
+        with self.assertRaises(emit.EmitError):
+            emit._fill("return kovra_frame::Get(*this, {N}, {X});", {"N": 'u"n"'})
+        self.assertEqual(emit._fill("Get({N})", {"N": 'u"n"'}), 'Get(u"n")')
+
+    def test_the_family_table_is_total(self):
+        families.check(model.library().field_kinds)
+        saved = families.KINDS["vector"]
+        try:
+            families.KINDS["vector"] = families.Kind(20, "kovraFieldVector", 3, "triple")
+            with self.assertRaisesRegex(ValueError, "family triple has no member rule"):
+                families.check(model.library().field_kinds)
+            families.KINDS["vector"] = families.Kind(21, "kovraFieldVector", 3, "vector")
+            with self.assertRaisesRegex(ValueError, "kovraFieldVector is not 21"):
+                families.check(model.library().field_kinds)
+        finally:
+            families.KINDS["vector"] = saved
+
+
+class Catalogue(unittest.TestCase):
+    def test_library_classes_are_read_from_the_x_macro_list(self):
+        text = "#define KOVRA60_LIBRARY_CLASSES(X) \\\n  X(IdObject, kovra_api::Object) \\\n  X(Later, IdObject)\n"
+        from kovragen import catalogue
+        self.assertEqual(catalogue.library_classes(text), {"IdObject": "kovra_api::Object", "Later": "IdObject"})
+        lib = model.library()
+        self.assertEqual(lib.classes["Unit"], "DescriptionObject")
+        self.assertEqual(len(lib.lists["kRepresentationFormatValues"]), 41)
+        self.assertIn("SetOwner", lib.object_members)
 
 
 class NamingRules(unittest.TestCase):
@@ -49,8 +268,8 @@ class NamingRules(unittest.TestCase):
                  "UserData": "UserDatas", "LOVAttachment": "LOVAttachments"}
         for element, plural in cases.items():
             with self.subTest(element=element):
-                f = model.Field(element, "elements", {"name": element, "kind": "elements"})
-                self.assertEqual(model.plural(f), plural)
+                self.assertEqual(names.plural(element), plural)
+        self.assertEqual(names.plural("Datum", "Data"), "Data")
 
     def test_reference_stems(self):
         cases = [("guidRef", "id_ref", "Guid"), ("viewRefs", "uri_refs", "View"),
@@ -60,59 +279,19 @@ class NamingRules(unittest.TestCase):
                  ("entityRef", "string", "EntityRef")]  # a value field keeps its Ref
         for name, kind, stem in cases:
             with self.subTest(name=name):
-                self.assertEqual(model.stem(model.Field(name, kind, {"name": name, "kind": kind})), stem)
+                self.assertEqual(names.member_stem(name, families.KINDS[kind].reference), stem)
 
-    def test_single_s_plural_gives_overloads(self):
-        schema = load(one_field('{ name = "MethodOpts", kind = "elements", class = "kovra60::UserList" }', 13))
-        names = [m.name for m in schema.classes[0].members]
-        self.assertEqual(names.count("DeleteMethodOpts"), 3)
-        self.assertEqual(names.count("GetMethodOpts"), 2)
-
-
-class Refusals(unittest.TestCase):
-    def assertRefused(self, fragment, classes, enums=""):
-        with self.assertRaises(model.DescriptionError) as caught:
-            load(classes, enums)
-        self.assertIn(fragment, str(caught.exception))
-        self.assertIn("t.toml", str(caught.exception))
-
-    def test_colliding_members(self):
-        # "Value" as an element and "value" as a string attribute both give GetValue().
-        self.assertRefused("class A: fields", """
-            [[class]]
-            name = "A"
-            xml_type = "AType"
-            base = "kovra_api::Object"
-            equivalence = ""
-            exports = 9
-            fields = [
-              { name = "value", kind = "string" },
-              { name = "Value", kind = "element", class = "kovra60::UserList" },
-            ]
-            """)
-
-    def test_stated_exports_must_match_the_fields(self):
-        self.assertRefused("give 9 exported names, the description states 10",
-                           one_field('{ name = "value", kind = "string" }', 10))
-
-    def test_unknown_keys_kinds_and_enumerations(self):
-        self.assertRefused("field value: unknown key(s) requird",
-                           one_field('{ name = "value", kind = "string", requird = true }', 9))
-        self.assertRefused("unknown kind 'text'", one_field('{ name = "value", kind = "text" }', 9))
-        self.assertRefused("unknown enumeration 'eNone'",
-                           one_field('{ name = "u", kind = "enum", enum = "eNone", class = "None" }', 7))
-
-    def test_enumerated_field_facts(self):
-        enums = '\n[[enum]]\nname = "eUnit"\nvalues = ["unset", "mm"]\n'
-        self.assertRefused("registers its enumeration's name 'Unit' as class",
-                           one_field('{ name = "u", kind = "enum", enum = "eUnit", class = "Units" }', 7), enums)
-        self.assertRefused("default 'cm' is not a value of eUnit",
-                           one_field('{ name = "u", kind = "enum", enum = "eUnit", class = "Unit", default = "cm" }', 7),
-                           enums)
-
-    def test_link_order_lists_each_class(self):
-        self.assertRefused("link_order", one_field('{ name = "value", kind = "string" }', 9).replace(
-            'name = "A"', 'name = "B"', 1))
+    def test_generated_names(self):
+        cases = [(names.class_id("GUID"), "kovraClassGUID"), (names.factory("GUID"), "MakeGUID"),
+                 (names.initializer("GUID"), "DescribeGUID"), (names.link_node("GUID"), "kovraLinkGUID"),
+                 (names.field_kind_id("eRefEntityType"), "kovraFieldEnumRefEntityType"),
+                 (names.value_table("eRefEntityType"), "kRefEntityTypeValues"),
+                 (names.value_object("eRefEntityType", "face"), "eRefEntityTypeFace"),
+                 (names.allowed_table("Argument", "type"), "kArgument_type_allowed")]
+        for made, expected in cases:
+            self.assertEqual(made, expected)
+        self.assertEqual([names.is_identifier(n) for n in ("GetSize", "max-size", "class", "c m", "")],
+                         [True, False, False, False, False])
 
 
 if __name__ == "__main__":

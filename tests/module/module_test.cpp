@@ -8,11 +8,12 @@
 #include <kovra_api/kovra_api.h>
 #include <kovra_api/testing.h>
 
-#include <cctype>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "module_facts.h"
 
 namespace {
 
@@ -23,255 +24,18 @@ using kovra_api::Object;
 using kovra_api::String;
 using Log = std::vector<std::string>;
 
+using module_facts::Enumeration;
+using module_facts::Schema;
+
+// What each schema builds at load time, in the order it builds it, as the generator wrote it.
+const std::vector<Schema>& kSchemas = module_facts::kSchemas;
+
 const std::string kCore = KOVRA_BASE_NAMESPACE_URI;
-const std::string kBusiness = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRABusinessSchema";
-const std::string kRouteList = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRARouteListSchema";
-const std::string kValidation = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRAValidationRuleSchema";
-const std::string kPlanning = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRAORVSchema";
-
-struct Enumeration {
-  const char* name;  // with its leading "e"
-  std::vector<const char*> values;
-};
-
-struct Schema {
-  const char* cppNamespace;
-  const std::string* uri;
-  std::vector<Enumeration> enums;  // in start-up order
-  std::vector<const char*> links;  // the classes in the order of their link nodes
-};
-
-// What each schema builds at load time, in the order it builds it.
-const Schema kCoreSchema = {
-    "kovra60",
-    &kCore,
-    {{"eRefEntityType", {"unset", "vertex", "edge", "face", "body"}},
-     {"eMassConstraintsUnitType", {"unset", "milligrams", "kilograms", "pounds", "grams"}},
-     {"ePartUnitsType", {"unset", "millimetres", "inches"}}},
-    {"MonikerGUIDRef", "MassConstraints", "MonikerContext", "MonikerRefSet", "MonikerRef",
-     "GUIDTable", "GUID", "VYRep", "MonikerPath", "MonikerDataRef", "RepresentationData",
-     "PartConstraints"}};
-
-const Schema kBusinessSchema = {
-    "kovra_bus60",
-    &kBusiness,
-    {{"eNameFieldCaseType", {"unset", "lower", "upper", "mixed"}},
-     {"ePropertyRuleIsModifiableType",
-      {"unset", "readOnly", "writable", "default", "writeOnlyIfNull"}},
-     {"ePropertyRuleWriteOnceType", {"unset", "no", "onlyIfNull", "always"}},
-     {"eDeepCopyRuleOperationType", {"unset", "revise", "saveAs"}},
-     {"eDeepCopyType", {"unset", "noCopy", "copyAsReference", "copyAsObject"}},
-     {"eLOVValueType", {"unset", "integer", "reference", "char", "date", "double", "string"}},
-     {"eLOVType",
-      {"unset", "listOfValuesInteger", "listOfValuesTag", "listOfValuesStringExtentWSOClass",
-       "listOfValuesExtentSite", "listOfValuesString", "listOfValuesStringExtentStatus",
-       "listOfValuesStringExtentGrName", "listOfValuesStringExtent", "listOfValuesChar",
-       "listOfValuesStringExtentPubrType", "listOfValuesDouble", "listOfValuesDate",
-       "listOfValuesStringExtentUsName", "listOfValuesStringExtentUserId", "listOfValuesTagExtent",
-       "listOfValuesFilter"}},
-     {"eLOVUsageType", {"unset", "range", "exhaustive", "suggestive"}},
-     {"eLOVAttachmentEnum", {"unset", "simple", "interdependent", "cascading"}},
-     {"eSavedQueryResultsEnum", {"unset", "hierarchical", "flat"}},
-     {"eAttributeDefAttrType",
-      {"unset", "note", "logical", "character", "untypedReference", "typedReference", "short",
-       "float", "integer", "externalReference", "date", "double", "string"}},
-     {"eStorageMediaType", {"unset", "contentStorage", "disk", "tape"}},
-     {"eChangeIdDefFormatType", {"unset", "running", "static"}},
-     {"eTransferModeDirectionType",
-      {"unset", "fromKOVRA", "dorsil2kovra", "toKOVRA", "kovra2dorsil"}},
-     {"eRuleScopeType", {"unset", "dorsil", "application", "kovra"}},
-     {"eAPILanguageType", {"unset", "C", "unknown", "dotNET", "script", "java", "CPlusPlus"}},
-     {"eMethodAttachmentPointEnum",
-      {"unset", "baseAction", "postAction", "preAction", "preCondition", "unknown"}},
-     {"eAuthorisationRuleDomainEnum", {"unset", "utility", "application"}}},
-    {"MEOperationTypeDef",
-     "ChangeIdDef",
-     "ViewTypeDef",
-     "PropertySet",
-     "ApplicationToolDef",
-     "DataTypeDef",
-     "MethodOpts",
-     "ProductInstanceTypeDef",
-     "AuthorisationRule",
-     "GenericTypeDef",
-     "PropertyRule",
-     "MethodDescriptor",
-     "Method",
-     "ActivityTypeDef",
-     "KOVRABusinessTypes",
-     "BusinessRule",
-     "UnitOfMeasureDef",
-     "FormTypeDef",
-     "RelationTypeDef",
-     "NameField",
-     "MEProcessTypeDef",
-     "StatusTypeDef",
-     "FilterRule",
-     "ItemTypeDef",
-     "MethodArgumentGroup",
-     "SavedQueryDef",
-     "BusinessDataDef",
-     "StorageMediaDef",
-     "ListOfValues",
-     "StorageClassDef",
-     "TransferMode",
-     "TypeBusinessOperation",
-     "RelationRule",
-     "AliasTypeDef",
-     "ListOfValuesFilter",
-     "DeepCopyRule",
-     "CompoundPropDef",
-     "ApplicationInterface",
-     "WorkAreaTypeDef",
-     "Parameter",
-     "MethodValidity",
-     "MethodCondition",
-     "MethodAttachmentPoint",
-     "TypeCannedMethod",
-     "FolderTypeDef",
-     "HideTypeRule",
-     "OccurrenceGroupTypeDef",
-     "IdContextRule",
-     "DatasetTypeDef",
-     "MethodArgument",
-     "NameRule",
-     "BusinessOperation",
-     "MethodArgumentDefinition",
-     "NoteTypeDef",
-     "ValueDetails",
-     "PropertyBusinessOperation",
-     "Autogen",
-     "IdentifierTypeDef",
-     "ClosureRule",
-     "ChangeTypeDef",
-     "LOVAttachment",
-     "AttributeDef"}};
-
-const Schema kFeaturesSchema = {
-    "kovra60",
-    &kCore,
-    {{"eThreadEntrySettingType", {"unset", "standard", "straightPipe", "taperedPipe"}},
-     {"eThreadExtentType", {"unset", "toExtent", "finite"}},
-     {"eHoleExtentType", {"unset", "throughNext", "throughAll", "finite", "fromTo"}},
-     {"eHoleOrientationType",
-      {"unset", "coaxial", "normalToEntrySurface", "normalToPlacementPlane"}}},
-    {"HoleFeature", "FeatureDescriptions", "HoleComponent", "CounterSink", "HolePosition",
-     "ThreadedFeature", "CounterBore", "Thread"}};
-
-const Schema kRouteListSchema = {
-    "kovra_rl60",
-    &kRouteList,
-    {{"eCrossSectionType", {"unset", "circular", "flat"}},
-     {"eWireClass", {"unset", "twisted", "regular", "stowed"}},
-     {"eRouted", {"unset", "manual", "notRouted", "auto"}},
-     {"eType", {"unset", "other", "connector", "splice"}},
-     {"eAssigned", {"unset", "manual", "notAssigned", "auto"}}},
-    {"FormatField", "IntermediateComponent", "DisplayFormat", "ElectricalComponentUsage", "Wire",
-     "RouteList", "Cable", "ConductorOccurrence", "Harness", "RouteListElement",
-     "ElectricalComponentDefinition", "IdentifiedRouteListElement", "Connection",
-     "HarnessComponent", "DisplayFilter", "SpaceReservation", "NonHarnessComponent"}};
-
-// The mechatronics schema adds its classes to the base namespace.
-const Schema kMechatronicsSchema = {
-    "kovra60",
-    &kCore,
-    {{"eRouteLineTypeEnum", {"unset", "dashed", "solid", "thin"}},
-     {"eCoordinateExtentEnum", {"unset", "z", "x", "y"}},
-     {"eTemperatureEnum", {"unset", "operating", "storage"}},
-     {"eRatedCurrentEnum", {"unset", "ac5Phase", "ac3Phase", "dc", "acSinglePhase"}},
-     {"eRatedVoltageEnum", {"unset", "ac5Phase", "ac3Phase", "dc", "acSinglePhase"}},
-     {"eRatedPowerEnum", {"unset", "truePower", "apparentPower", "reactivePower"}},
-     {"eHarnessProductTypeEnum",
-      {"unset", "module", "accessory", "connectorHousing", "wireProtection", "terminal",
-       "composite", "connectorCavitySeal", "connectorCavityPlug", "harness", "general", "fixing",
-       "wire"}},
-     {"eWireProtectionTapingEnum", {"unset", "right", "left"}},
-     {"eProcessorByteOrderEnum", {"unset", "littleEndian", "bigEndian"}},
-     {"eProcessorArchitectureEnum", {"unset", "bits32", "bits64"}},
-     {"eSoftwareEnum", {"unset", "calibration", "application", "configuration", "bootLoader"}}},
-    {"ConnectorCavityGroup",
-     "WireGauge",
-     "FlowConnectionRevision",
-     "Location",
-     "DerivedFromRelation",
-     "ConnectorCavity",
-     "SignalRevision",
-     "SoftwareRevisionView",
-     "SoftwareRevision",
-     "LocationAssignment",
-     "LocationAssigment",
-     "RouteSection",
-     "HarnessProduct",
-     "SignalValue",
-     "MaterialSpecification",
-     "Allocation",
-     "RatedPower",
-     "WireProtectionAreaRelation",
-     "Signal",
-     "RatedCurrent",
-     "CompatibleWireSize",
-     "RouteNode",
-     "RouteDataSegment",
-     "Software",
-     "FrameSignalRevision",
-     "GeneralRelationGroup",
-     "LocationInstance",
-     "FlowConnection",
-     "Terminal",
-     "GeneralRelationGroupRevision",
-     "LocationRevision",
-     "Temperature",
-     "RouteData",
-     "CoordinateExtent",
-     "RouteSectionAssignment",
-     "FlowConnectionRevisionView",
-     "ProcessorProductRevision",
-     "ProcessorProduct",
-     "BendRadius",
-     "ProcessVariable",
-     "CrossSectionalArea",
-     "FrameSignal",
-     "WireCore",
-     "Processor",
-     "AllocationGroup",
-     "AllocationGroupRevision",
-     "SoftwareInstance",
-     "Copyright",
-     "RouteNodeAssignment",
-     "Route",
-     "RatedVoltage",
-     "OutsideDiameter"}};
-
-const Schema kValidationSchema = {
-    "kovra_rule60",
-    &kValidation,
-    {},
-    {"ValidationRuleSet", "ValidationRule", "ValidationEvent", "Target"}};
-
-// The last static objects of the module: built last at load, destroyed first at unload.
-const Schema kPlanningSchema = {
-    "kovra_orv60",
-    &kPlanning,
-    {},
-    {"ActivityElement", "ManufacturingElement", "ManufacturingModel", "ManufacturingModelElement",
-     "ProductModelRelation", "ProcessElement", "ManufacturingModelStructureView", "BuildElement",
-     "Assignment", "ManufacturingModelRevisionView", "ManufacturingModelRevision",
-     "OperationElement"}};
-
-const std::vector<const Schema*> kSchemas = {
-    &kCoreSchema,         &kBusinessSchema,   &kFeaturesSchema, &kRouteListSchema,
-    &kMechatronicsSchema, &kValidationSchema, &kPlanningSchema};
-
-int ModuleClassCount() {
-  int count = 0;
-  for (const Schema* schema : kSchemas) count += static_cast<int>(schema->links.size());
-  return count;
-}
 
 std::string Str(const String& text) { return static_cast<const char*>(text); }
 
 std::string Qualified(const Schema& schema, const std::string& name) {
-  return *schema.uri + ":" + name;
+  return schema.uri + ":" + name;
 }
 
 // The linker name of a variable at namespace scope.
@@ -279,16 +43,10 @@ std::string Mangled(const std::string& ns, const std::string& name) {
   return "_ZN" + std::to_string(ns.size()) + ns + std::to_string(name.size()) + name + "E";
 }
 
-// e<Enum><Value>: the entry with its first letter upper-cased.
-std::string ValueObjectName(const Enumeration& e, const std::string& value) {
-  std::string name = std::string(e.name) + value;
-  const std::size_t first = std::string(e.name).size();
-  name[first] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[first])));
-  return name;
-}
-
-std::string FieldKindName(const Enumeration& e) {
-  return std::string("kovraFieldEnum") + (e.name + 1);
+int ClassCount() {
+  int count = 0;
+  for (const Schema& schema : kSchemas) count += static_cast<int>(schema.links.size());
+  return count;
 }
 
 const kovra_api::ClassDescriptor* Find(const std::string& qualifiedName) {
@@ -323,7 +81,7 @@ class LoadedModule {
   }
 
   template <class T>
-  T* Variable(const char* ns, const std::string& name) const {
+  T* Variable(const std::string& ns, const std::string& name) const {
     return static_cast<T*>(Symbol(Mangled(ns, name)));
   }
 
@@ -397,10 +155,9 @@ void Use(Object& object, const CoreUse& use) {
     case CoreUse::kChild: {
       const String key((kCore + ":" + use.cls + ":" + use.field).c_str());
       Object* child = nullptr;
-      ASSERT_TRUE(
-          object.AddElement(String(Qualified(kCoreSchema, use.text).c_str()), key, child).Ok());
+      ASSERT_TRUE(object.AddElement(String((kCore + ":" + use.text).c_str()), key, child).Ok());
       ASSERT_NE(child, nullptr);
-      EXPECT_EQ(child->GetDescriptor(), Find(Qualified(kCoreSchema, use.text)));
+      EXPECT_EQ(child->GetDescriptor(), Find(kCore + ":" + use.text));
       EXPECT_EQ(child->GetOwner(), &object);
       kovra_api::Array<Object*> children;
       ASSERT_TRUE(object.GetElementsByField(key, children).Ok());
@@ -422,10 +179,10 @@ TEST_F(ModuleTest, EachLoadRegistersTheClassesAndEachUnloadTakesThemOut) {
     ASSERT_TRUE(module.IsOpen()) << module.Error();
     const kovra_api::Result result = Library::Initialize();
     EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
-    EXPECT_EQ(Library::GetClassCount(), libraryClasses + ModuleClassCount());
-    for (const Schema* schema : kSchemas) {
-      for (const char* name : schema->links) {
-        const kovra_api::ClassDescriptor* descriptor = Find(Qualified(*schema, name));
+    EXPECT_EQ(Library::GetClassCount(), libraryClasses + ClassCount());
+    for (const Schema& schema : kSchemas) {
+      for (const std::string& name : schema.links) {
+        const kovra_api::ClassDescriptor* descriptor = Find(Qualified(schema, name));
         ASSERT_NE(descriptor, nullptr) << name << " is not registered";
         EXPECT_EQ(Str(descriptor->GetName()), name);
         EXPECT_TRUE(descriptor->IsFromLinkNode()) << name;
@@ -433,7 +190,7 @@ TEST_F(ModuleTest, EachLoadRegistersTheClassesAndEachUnloadTakesThemOut) {
     }
 
     for (const CoreUse& use : kCoreUses) {
-      const std::string qualified = Qualified(kCoreSchema, use.cls);
+      const std::string qualified = kCore + ":" + use.cls;
       Object* object = Library::CreateObject(String(qualified.c_str()));
       ASSERT_NE(object, nullptr) << use.cls;
       EXPECT_EQ(object->GetDescriptor(), Find(qualified)) << use.cls;
@@ -445,9 +202,9 @@ TEST_F(ModuleTest, EachLoadRegistersTheClassesAndEachUnloadTakesThemOut) {
 
     ASSERT_EQ(module.Close(), 0) << dlerror();
     EXPECT_EQ(Library::GetClassCount(), libraryClasses);
-    for (const Schema* schema : kSchemas) {
-      for (const char* name : schema->links) {
-        EXPECT_EQ(Find(Qualified(*schema, name)), nullptr) << name << " outlived the module";
+    for (const Schema& schema : kSchemas) {
+      for (const std::string& name : schema.links) {
+        EXPECT_EQ(Find(Qualified(schema, name)), nullptr) << name << " outlived the module";
       }
     }
     EXPECT_TRUE(kt::LinkNodeClasses().empty());
@@ -465,12 +222,12 @@ TEST_F(ModuleTest, LoadBuildsEachSchemasEnumerationsThenItsLinkNodesAndDescribes
 
   // The start-up log with the field-kind ids taken out: they are the library's to choose.
   Log expected;
-  for (const Schema* schema : kSchemas) {
-    for (const Enumeration& e : schema->enums) {
+  for (const Schema& schema : kSchemas) {
+    for (const Enumeration& e : schema.enums) {
       expected.push_back("Init");
       expected.insert(expected.end(), e.values.size(), "EnumBase()");
     }
-    expected.insert(expected.end(), schema->links.size(), "LinkNode()");
+    expected.insert(expected.end(), schema.links.size(), "LinkNode()");
   }
   Log shape;
   std::vector<int> ids;
@@ -487,9 +244,9 @@ TEST_F(ModuleTest, LoadBuildsEachSchemasEnumerationsThenItsLinkNodesAndDescribes
   // Each exported field-kind id holds what its Init gave, in start-up order; no two are equal,
   // and none is a field-kind code or an id of the library's own enumerations.
   std::vector<int> exported;
-  for (const Schema* schema : kSchemas) {
-    for (const Enumeration& e : schema->enums) {
-      const int* id = module.Variable<int>(schema->cppNamespace, FieldKindName(e));
+  for (const Schema& schema : kSchemas) {
+    for (const Enumeration& e : schema.enums) {
+      const int* id = module.Variable<int>(schema.cppNamespace, e.fieldKindId);
       exported.push_back(id != nullptr ? *id : 0);
     }
   }
@@ -502,24 +259,24 @@ TEST_F(ModuleTest, LoadBuildsEachSchemasEnumerationsThenItsLinkNodesAndDescribes
   }
 
   // Every value object holds its own table entry.
-  for (const Schema* schema : kSchemas) {
-    for (const Enumeration& e : schema->enums) {
-      for (const char* value : e.values) {
-        const std::string name = ValueObjectName(e, value);
-        const auto* object = module.Variable<kovra_api::EnumBase>(schema->cppNamespace, name);
+  for (const Schema& schema : kSchemas) {
+    for (const Enumeration& e : schema.enums) {
+      for (std::size_t i = 0; i < e.values.size(); ++i) {
+        const std::string& name = e.valueObjects[i];
+        const auto* object = module.Variable<kovra_api::EnumBase>(schema.cppNamespace, name);
         if (object == nullptr) continue;
         ASSERT_NE(object->GetValue(), nullptr) << name;
-        EXPECT_STREQ(object->GetValue(), value) << name;
+        EXPECT_EQ(object->GetValue(), e.values[i]) << name;
       }
     }
   }
 
-  // The library runs the initializers in node order: schema by schema, as they were built.
+  // The library runs the initializers in node order, schema by schema in the module's order.
   const kovra_api::Result result = Library::Initialize();
   EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
   std::vector<std::string> order;
-  for (const Schema* schema : kSchemas)
-    order.insert(order.end(), schema->links.begin(), schema->links.end());
+  for (const Schema& schema : kSchemas)
+    order.insert(order.end(), schema.links.begin(), schema.links.end());
   EXPECT_EQ(kt::LinkNodeClasses(), order);
 }
 
@@ -539,19 +296,18 @@ TEST_F(ModuleTest, UnloadDestroysLinkNodesThenValueObjectsInReverseSchemaBySchem
     // their class once registered), then the values from the last one back to the first "unset".
     Log expected;
     for (auto schema = kSchemas.rbegin(); schema != kSchemas.rend(); ++schema) {
-      for (auto name = (*schema)->links.rbegin(); name != (*schema)->links.rend(); ++name) {
-        expected.push_back("~LinkNode(" + std::string(registered ? *name : "") + ")");
+      for (auto name = schema->links.rbegin(); name != schema->links.rend(); ++name) {
+        expected.push_back("~LinkNode(" + (registered ? *name : std::string()) + ")");
       }
-      for (auto e = (*schema)->enums.rbegin(); e != (*schema)->enums.rend(); ++e) {
+      for (auto e = schema->enums.rbegin(); e != schema->enums.rend(); ++e) {
         for (auto value = e->values.rbegin(); value != e->values.rend(); ++value) {
-          expected.push_back("~EnumBase(" + std::string(*value) + ")");
+          expected.push_back("~EnumBase(" + *value + ")");
         }
       }
     }
     EXPECT_EQ(log, expected);
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.front(),
-              "~LinkNode(" + std::string(registered ? kSchemas.back()->links.back() : "") + ")");
+    EXPECT_EQ(log.front(), "~LinkNode(" + (registered ? kSchemas.back().links.back() : "") + ")");
     EXPECT_EQ(log.back(), "~EnumBase(unset)");
   }
 }
@@ -561,12 +317,11 @@ TEST_F(ModuleTest, ClassIdsHoldTheUnregisteredMarkUntilInitializeGivesThemTheDes
   ASSERT_TRUE(module.IsOpen()) << module.Error();
 
   std::vector<std::pair<std::string, const short*>> ids;
-  for (const Schema* schema : kSchemas) {
-    for (const char* name : schema->links) {
-      const short* id =
-          module.Variable<short>(schema->cppNamespace, std::string("kovraClass") + name);
+  for (const Schema& schema : kSchemas) {
+    for (std::size_t i = 0; i < schema.links.size(); ++i) {
+      const short* id = module.Variable<short>(schema.cppNamespace, schema.classIds[i]);
       ASSERT_NE(id, nullptr);
-      ids.emplace_back(Qualified(*schema, name), id);
+      ids.emplace_back(Qualified(schema, schema.links[i]), id);
     }
   }
   for (const auto& [name, id] : ids) EXPECT_EQ(*id, kovra_api::kovraClassUnregistered) << name;

@@ -17,7 +17,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "generator"))
 
-from kovragen import model  # noqa: E402
+from kovragen import model, names  # noqa: E402
 
 ENUM_NAMES = 12
 
@@ -77,7 +77,7 @@ def main(module, *descriptions):
     for schema in schemas:
         ns = schema.namespace
         for cls in schema.classes:
-            expected_data |= {f"{ns}::kovraClass{cls.name}"} | type_data(cls.cpp)
+            expected_data |= {f"{ns}::{names.class_id(cls.name)}"} | type_data(cls.cpp)
         for e in schema.enums:
             expected_data |= {f"{ns}::{e.kind_id}"} | type_data(f"{ns}::{e.name}")
             expected_data |= {f"{ns}::{e.value_object(v)}" for v in e.values}

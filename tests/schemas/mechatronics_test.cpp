@@ -419,9 +419,7 @@ TEST_F(MechatronicsTest, RouteColourGivenANullBufferCopiesNothing) {
 
 // --- The deprecated alias LocationAssigment
 
-// DISABLED: needs the description key alias_of, which gives the alias LocationAssignment's factory
-// and class id.
-TEST_F(MechatronicsTest, DISABLED_LocationAssigmentIsAnAliasOfLocationAssignment) {
+TEST_F(MechatronicsTest, LocationAssigmentIsAnAliasOfLocationAssignment) {
   using namespace kovra60;
   ASSERT_NE(kovraClassLocationAssignment, kovraClassLocationAssigment);
 

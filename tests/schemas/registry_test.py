@@ -52,18 +52,17 @@ def expected_class(cls, base_uri):
 
 def expected_field(f, text):
     row, kind = f.row, families.KINDS[f.kind]
-    allowed = None
-    if f.kind == "enum":
-        allowed = f.enum.values if isinstance(f.enum, model.Enum) else row["allowed"]
     default = row.get("default")
+    if "default_entry" in row:
+        default = f.allowed_values[row["default_entry"]]
     return {
         "name": f.name,
         "kind": kind.code,  # an enumeration's id is checked separately
         "class": text(row["class"]) if "class" in row else None,
-        "allowed": allowed,  # a library list (a string) is checked separately
+        "allowed": f.allowed_values,
         "length": kind.length,
         "required": int(bool(row.get("required"))),
-        "default": default if "default_entry" not in row else row["default_entry"],
+        "default": default,
         "deprecated": int(bool(row.get("deprecated"))),
     }
 
@@ -80,12 +79,6 @@ def compare(expected, actual, where, problems):
         elif key == "kind" and value is None:
             if not isinstance(actual[key], int) or actual[key] < 100:
                 problems.append(f"{where}: kind {actual[key]} is not an enumeration's id")
-        elif key == "allowed" and isinstance(value, str):
-            if not actual[key] or actual[key][0] != "unset":
-                problems.append(f"{where}: allowed {actual[key]} is not a value list")
-        elif key == "default" and isinstance(value, int) and not isinstance(value, bool):
-            if actual["allowed"] is None or actual[key] != actual["allowed"][value]:
-                problems.append(f"{where}: default {actual[key]!r} is not entry {value} of the allowed list")
         elif actual.get(key) != value:
             problems.append(f"{where}: {key} is {actual.get(key)!r}, expected {value!r}")
 
@@ -123,7 +116,7 @@ def main(tool, module, constants, *descriptions):
             compare(expected, actual, cls.cpp, problems)
             for f, a in zip(cls.fields, actual["fields"]):
                 if f.kind == "enum":  # one id per enumeration, whoever registers it
-                    name = f.enum if isinstance(f.enum, str) else f.enum.name
+                    name = f.enum.cpp
                     if enum_ids.setdefault(name, a["kind"]) != a["kind"]:
                         problems.append(f"{cls.cpp} field {f.name}: {name} registered with two ids")
     if len(set(enum_ids.values())) != len(enum_ids):

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the frame tests share: a fixture that registers the classes and resets the library's hooks,
-// and small readers for call logs, results, stored lists and the link nodes.
+// What the frame tests share, on the families description (tests/frame/families.toml): a fixture
+// that registers the classes and resets the library's hooks, and small readers for call logs,
+// results, stored lists and the link nodes.
 
 #include <gtest/gtest.h>
 #include <kovra_api/kovra_api.h>
@@ -20,7 +21,6 @@ namespace frame_test {
 namespace kt = kovra_api::testing;
 
 using test_support::DescribeOf;
-using test_support::kBusiness;
 using test_support::kCore;
 using test_support::Log;
 using test_support::Logged;
@@ -29,10 +29,14 @@ using test_support::Str;
 
 inline const std::string kFamilies = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRAFamiliesTest";
 
-// The element key of a core class's element field.
-inline std::string CoreKey(const std::string& owner, const std::string& element) {
-  return kCore + ":" + owner + ":" + element;
+// The registered name of a class of the families description, and the element key of one of
+// its element fields.
+inline std::string Families(const std::string& name) { return kFamilies + ":" + name; }
+inline std::string FamiliesKey(const std::string& owner, const std::string& element) {
+  return kFamilies + ":" + owner + ":" + element;
 }
+
+inline std::string InitData(short id) { return "InitData(" + std::to_string(id) + ")"; }
 
 // Every test that creates objects starts from registered classes and leaves no hook behind. The
 // classes are registered in the constructor, so that objects held by derived fixtures are built

@@ -1,0 +1,96 @@
+"""What the library defines, read from the library's own sources so that it cannot drift.
+
+- the library classes: the X-macro list KOVRA60_LIBRARY_CLASSES of kovra60/LibraryClasses.h;
+- the library enumerations, their field-kind ids and value lists: kovra60/Enumerations.h and the
+  tables of src/Enumerations.cpp;
+- the field-kind constants: kovra_api/Constants.h;
+- the member names of kovra_api::Object, which a generated member must not hide.
+"""
+
+import re
+from dataclasses import dataclass, field
+from pathlib import Path
+
+SDK = Path(__file__).resolve().parents[2] / "sdk"
+LIBRARY_NAMESPACE = "kovra60"
+
+
+class CatalogueError(Exception):
+    """The library's sources do not have the shape the generator reads."""
+
+
+@dataclass
+class Library:
+    classes: dict = field(default_factory=dict)   # name -> direct base, as written
+    enums: dict = field(default_factory=dict)     # eName -> (field-kind id, list name)
+    lists: dict = field(default_factory=dict)     # list name -> [values]
+    field_kinds: dict = field(default_factory=dict)  # constant -> code
+    object_members: set = field(default_factory=set)
+
+
+def _read(path):
+    try:
+        return path.read_text(encoding="utf-8")
+    except OSError as error:
+        raise CatalogueError(f"cannot read {path}: {error}") from error
+
+
+def _strip_comments(text):
+    return re.sub(r"//[^\n]*", "", re.sub(r"/\*.*?\*/", "", text, flags=re.S))
+
+
+def library_classes(text):
+    """{name: base} of the X-macro list, in its order."""
+    match = re.search(r"#define\s+KOVRA60_LIBRARY_CLASSES\(X\)((?:[^\n]*\\\n)*[^\n]*)", text)
+    if not match:
+        raise CatalogueError("LibraryClasses.h defines no KOVRA60_LIBRARY_CLASSES(X)")
+    body = match.group(1).replace("\\\n", " ")
+    classes = {}
+    for name, base in re.findall(r"X\(\s*(\w+)\s*,\s*([\w:]+)\s*\)", body):
+        classes[name] = base
+    if not classes:
+        raise CatalogueError("KOVRA60_LIBRARY_CLASSES lists no class")
+    return classes
+
+
+def _lists(source):
+    lists = {}
+    for name, body in re.findall(r"const\s+char\s*\*\s*const\s+(k\w+)\s*\[\]\s*=\s*\{(.*?)\};", source, re.S):
+        values = re.findall(r'"((?:[^"\\]|\\.)*)"', body)
+        if not re.search(r"\bnullptr\s*,?\s*$", body.strip()):
+            raise CatalogueError(f"the library list {name} does not end with a null pointer")
+        lists[name] = values
+    return lists
+
+
+def load(sdk=SDK):
+    lib = Library()
+    include = sdk / "include"
+    lib.classes = library_classes(_read(include / "kovra60" / "LibraryClasses.h"))
+
+    header = _strip_comments(_read(include / "kovra60" / "Enumerations.h"))
+    source = _strip_comments(_read(sdk / "src" / "Enumerations.cpp"))
+    declared = [n for n in re.findall(r"KOVRA60_DECLARE_LIBRARY_ENUM\((\w+)\)", header) if n != "Name"]
+    ids = set(re.findall(r"extern\s+KOVRA_API\s+int\s+(kovraFieldEnum\w+)\s*;", header))
+    lists = _lists(source)
+    declared_lists = set(re.findall(r"extern\s+KOVRA_API\s+const\s+char\s*\*\s*const\s+(k\w+)\s*\[\]", header))
+    lib.lists = {n: v for n, v in lists.items() if n in declared_lists}
+    tables = dict((e, l) for l, e in re.findall(r"\{\s*(k\w+)\s*,\s*\"(e\w+)\"\s*\}", source))
+    for name in declared:
+        kind_id = f"kovraFieldEnum{name[1:]}"
+        if kind_id not in ids or tables.get(name) not in lib.lists:
+            raise CatalogueError(f"the library enumeration {name} has no field-kind id or value list")
+        lib.enums[name] = (kind_id, tables[name])
+
+    constants = _strip_comments(_read(include / "kovra_api" / "Constants.h"))
+    kinds = re.search(r"enum\s+FieldKind\s*\{(.*?)\}", constants, re.S)
+    if not kinds:
+        raise CatalogueError("Constants.h defines no FieldKind")
+    lib.field_kinds = {n: int(v) for n, v in re.findall(r"(\w+)\s*=\s*(\d+)", kinds.group(1))}
+
+    obj = _strip_comments(_read(include / "kovra_api" / "Object.h"))
+    body = re.search(r"class\s+KOVRA_API\s+Object\b[^{;]*\{(.*?)\n\};", obj, re.S)
+    if not body:
+        raise CatalogueError("Object.h defines no class Object")
+    lib.object_members = set(re.findall(r"\b([A-Za-z_]\w*)\s*\(", body.group(1))) - {"Object", "operator"}
+    return lib
