@@ -1,8 +1,8 @@
-// Single children (MonikerRef "Target"): setting a second child makes one attachment and nothing
+// Single children (Linked "Head"): setting a second child makes one attachment and nothing
 // else; what becomes of the earlier child is the library's rule for a single element field.
 
 #include <gtest/gtest.h>
-#include <kovraExtensions/kovra60.h>
+#include <kovraExtensions/kovra_test60.h>
 #include <kovra_api/Constants.h>
 #include <kovra_api/Library.h>
 #include <kovra_api/testing.h>
@@ -18,7 +18,7 @@ using kovra_api::Array;
 using kovra_api::Object;
 using kovra_api::String;
 
-const std::string kTargetKey = KOVRA_BASE_NAMESPACE_URI ":MonikerRef:Target";
+const std::string kHeadKey = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRAFamiliesTest:Linked:Head";
 
 // The object operations of a log, without the constructions and destructions of library bases.
 std::vector<std::string> ObjectCalls(const std::vector<std::string>& log) {
@@ -46,26 +46,26 @@ class SingleChildTest : public ::testing::Test {
   }
 
   kovra_api::Result registration_;
-  kovra60::MonikerRef moniker_;
+  kovra_test60::Linked linked_;
 };
 
 TEST_F(SingleChildTest, SettingASecondChildOnlyAttachesIt) {
-  kovra60::MonikerRefSet* earlier = new kovra60::MonikerRefSet();
-  ASSERT_TRUE(moniker_.SetTarget(earlier).Ok());
-  ASSERT_EQ(moniker_.GetTarget(), earlier);
+  kovra_test60::Coloured* earlier = new kovra_test60::Coloured();
+  ASSERT_TRUE(linked_.SetHead(earlier).Ok());
+  ASSERT_EQ(linked_.GetHead(), earlier);
 
-  kovra60::MonikerRefSet* later = new kovra60::MonikerRefSet();
+  kovra_test60::Coloured* later = new kovra_test60::Coloured();
   kt::StartCallLog();
-  EXPECT_TRUE(moniker_.SetTarget(later).Ok());
+  EXPECT_TRUE(linked_.SetHead(later).Ok());
   const std::vector<std::string> log = kt::CallLog();
   kt::StopCallLog();
-  EXPECT_EQ(ObjectCalls(log), std::vector<std::string>{"SetOwner(" + kTargetKey + ")"})
+  EXPECT_EQ(ObjectCalls(log), std::vector<std::string>{"SetOwner(" + kHeadKey + ")"})
       << "no delete and no lookup of the earlier child";
 
   // The library keeps one child under a single element field: the later one.
-  EXPECT_EQ(moniker_.GetTarget(), later);
+  EXPECT_EQ(linked_.GetHead(), later);
   Array<Object*> children;
-  ASSERT_TRUE(moniker_.GetElementsByField(String(kTargetKey.c_str()), children).Ok());
+  ASSERT_TRUE(linked_.GetElementsByField(String(kHeadKey.c_str()), children).Ok());
   EXPECT_EQ(children.GetCount(), 1);
 }
 
