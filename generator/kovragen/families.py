@@ -41,6 +41,10 @@ KINDS = {
 # Constructors (default, owner, copy), destructor and copy assignment of every generated class.
 FRAME_MEMBERS = 5
 
+# The members of every enumeration class: four constructors, the destructor, three assignments, two
+# Set overloads and the namespace-scope == and !=.
+ENUM_MEMBERS = 12
+
 STRING = "kovra_api::String"
 RESULT = "kovra_api::Result"
 HANDLE = "kovra_api::Handle"

@@ -23,7 +23,7 @@ LIBRARY_PATH = "/Schemas/KOVRASchema"
 OBJECT = "kovra_api::Object"
 
 SCHEMA_KEYS = {"name", "cpp_namespace", "version", "path", "prefix", "element_keys",
-               "abstract_default", "link_order"}
+               "abstract_default", "link_order", "exports"}
 ENUM_KEYS = {"name", "values"}
 CLASS_KEYS = {"name", "xml_type", "base", "registered_base", "equivalence", "abstract",
               "deprecated", "exports", "fields", "alias_of"}
@@ -186,7 +186,20 @@ def load(paths):
     for schema in schemas:
         for cls in schema.classes:
             _name_members(cls, lib)
+        _check_schema_exports(schema)
     return schemas
+
+
+def _check_schema_exports(schema):
+    """The schema's stated total: its classes' function names and twelve per enumeration class."""
+    if "exports" not in schema.row:
+        return
+    where = f"{schema.path} [schema] exports"
+    _expect(f"{schema.path} [schema]", schema.row, "exports", (int,), "a number")
+    actual = sum(c.row["exports"] for c in schema.classes) + families.ENUM_MEMBERS * len(schema.enums)
+    if actual != schema.row["exports"]:
+        _fail(where, f"the classes and enumerations give {actual} exported names, the description "
+                     f"states {schema.row['exports']}")
 
 
 def _load_one(path):

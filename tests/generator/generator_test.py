@@ -114,6 +114,8 @@ REFUSALS = [
                             "class = \"kovra_t60::A\" }")],
      ["class B field Size", "both give GetSize()"]),
     ("stated exports that do not match", [("exports = 9", "exports = 10")], ["class B", "states 10"]),
+    ("stated schema total that does not match", [('link_order = ["A", "B"]', 'exports = 45\nlink_order = ["A", "B"]')],
+     ["[schema] exports", "give 44", "states 45"]),
     ("unknown key", [('kind = "int"', 'kind = "int", requird = true')], ["class B field size", "requird"]),
     ("unknown kind", [('kind = "int"', 'kind = "text"')], ["class B field size", "unknown kind 'text'"]),
     ("unknown enumeration", [('enum = "eUnit"', 'enum = "eNone"')], ["class A field unit", "eNone"]),

@@ -17,9 +17,9 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "generator"))
 
-from kovragen import model, names  # noqa: E402
+from kovragen import families, model, names  # noqa: E402
 
-ENUM_NAMES = 12
+ENUM_NAMES = families.ENUM_MEMBERS
 
 
 def exported(module):
