@@ -706,6 +706,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         times_[name].push_back(ns);
         auto classes = run.counters.find("classes");
         if (classes != run.counters.end()) classes_[name] = classes->second;
+        auto allocs = run.counters.find("allocs");
+        if (allocs != run.counters.end()) allocs_[name] = allocs->second;
       } else if (run.aggregate_name == "median") {
         medians_[name] = ns;
       }
@@ -728,19 +730,26 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return median != medians_.end() ? median->second : -1;
   }
 
+  double Allocs(const std::string& name) const {
+    auto found = allocs_.find(name);
+    return found != allocs_.end() ? found->second : -1;
+  }
+
   void PrintTables() const {
     std::printf(
         "\nratios from medians (ns per call; ratio = typed member / (library call + name)):\n");
-    std::printf("  %-26s %9s %9s %9s %12s %10s\n", "family", "typed", "library", "lib+name",
-                "typed/(l+n)", "typed/lib");
+    std::printf("  %-26s %9s %9s %9s %12s %10s %13s\n", "family", "typed", "library", "lib+name",
+                "typed/(l+n)", "typed/lib", "allocs t/l+n");
     for (const Family& family : kFamilies) {
       const std::string prefix = family.name;
       const double typed = Median(prefix + kVariantSuffix[kTyped]);
       const double library = Median(prefix + kVariantSuffix[kLibrary]);
       const double named = Median(prefix + kVariantSuffix[kLibraryName]);
       if (typed <= 0 || library <= 0 || named <= 0) continue;
-      std::printf("  %-26s %9.1f %9.1f %9.1f %12.2f %10.2f\n", family.label, typed, library, named,
-                  typed / named, typed / library);
+      std::printf("  %-26s %9.1f %9.1f %9.1f %12.2f %10.2f %6.0f/%-6.0f\n", family.label, typed,
+                  library, named, typed / named, typed / library,
+                  Allocs(prefix + kVariantSuffix[kTyped]),
+                  Allocs(prefix + kVariantSuffix[kLibraryName]));
     }
     std::printf("\nregistration from medians:\n");
     for (const char* name : {"RegisterInFreshProcess", "RegisterModuleDescriptors"}) {
@@ -756,6 +765,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> times_;
   std::map<std::string, double> medians_;
   std::map<std::string, double> classes_;
+  std::map<std::string, double> allocs_;  // heap allocations per call
   bool failed_ = false;
 };
 
