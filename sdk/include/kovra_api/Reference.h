@@ -45,8 +45,10 @@ class KOVRA_API Reference {
   Reference& operator=(const Reference& other);
   ~Reference();
 
-  String GetString() const;  // the text; for a handle, the text the library gave it (often none)
-  Handle GetHandle() const;  // an empty handle for a text
+  // The text; for a handle, the text the library gave it (often none), and once its IdObject is
+  // gone the id the object had then.
+  String GetString() const;
+  Handle GetHandle() const;            // an empty handle for a text
   void SetString(const String& text);  // the reference becomes that text (a handle is dropped)
 
   int IsHandle() const;  // 0 for a text, and for a handle whose object is gone
