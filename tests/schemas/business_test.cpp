@@ -15,12 +15,6 @@
 namespace schema_test {
 namespace {
 
-using kovra_api::Array;
-using kovra_api::ClassDescriptor;
-using kovra_api::Library;
-using kovra_api::Object;
-using kovra_api::String;
-
 class BusinessTest : public SchemaTest {};
 
 std::string AllowedValues(const kovra_api::FieldDescriptor& field) {

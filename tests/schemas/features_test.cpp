@@ -16,12 +16,6 @@
 namespace schema_test {
 namespace {
 
-using kovra_api::Array;
-using kovra_api::ClassDescriptor;
-using kovra_api::Library;
-using kovra_api::Object;
-using kovra_api::Result;
-using kovra_api::String;
 using kovra_api::Vector;
 
 const int kBadIndex = kovra_api::kovraErrorBadIndex;

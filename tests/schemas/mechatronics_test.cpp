@@ -15,12 +15,6 @@
 namespace schema_test {
 namespace {
 
-using kovra_api::Array;
-using kovra_api::ClassDescriptor;
-using kovra_api::Library;
-using kovra_api::Object;
-using kovra_api::String;
-
 std::vector<double> Values(const Array<double>& array) {
   std::vector<double> values;
   for (int i = 0; i < array.GetCount(); ++i) values.push_back(array[i]);

@@ -22,9 +22,6 @@
 namespace schema_test {
 namespace {
 
-using kovra_api::Library;
-using kovra_api::Object;
-using kovra_api::String;
 using namespace kovra_orv60;
 
 const std::string kModelElementKey = Planning.Key("ManufacturingModelRevisionView", "ModelElement");
@@ -273,15 +270,9 @@ TEST_F(PlanningTest, DescriptorsMakeTheirCallsInOrderWithTheirOwnTexts) {
   };
   for (const Described& c : classes) {
     SCOPED_TRACE(c.name);
-    Log expected = {"SetVersion(6.0 KOVRAORVSchema.xsd)",
-                    std::string("SetName(") + c.name + ")",
-                    std::string("SetSchemaName(") + c.xmlType + ")",
-                    "SetNamespace(" + kPlanning + ", kovra_orv)",
-                    "SetMakeFunction()",
-                    "SetBaseClass(" + c.base + ")",
-                    "SetEquivalenceClass(" + c.equivalence + ")"};
-    expected.insert(expected.end(), c.fields.begin(), c.fields.end());
-    EXPECT_EQ(DescriptorCalls(c.name, *c.id), expected);
+    EXPECT_EQ(DescriptorCalls(c.name, *c.id),
+              DescriptorHeader("6.0 KOVRAORVSchema.xsd", kPlanning, "kovra_orv", c.name, c.xmlType,
+                               c.base, c.equivalence, c.fields));
   }
 }
 

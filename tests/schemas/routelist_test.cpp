@@ -15,12 +15,6 @@
 namespace schema_test {
 namespace {
 
-using kovra_api::Array;
-using kovra_api::ClassDescriptor;
-using kovra_api::Object;
-using kovra_api::Result;
-using kovra_api::String;
-
 class RouteListTest : public SchemaTest {};
 
 Log ElementCalls(const Log& log) {

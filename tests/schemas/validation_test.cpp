@@ -14,9 +14,6 @@
 namespace schema_test {
 namespace {
 
-using kovra_api::Library;
-using kovra_api::Object;
-using kovra_api::String;
 using kovra_rule60::Target;
 using kovra_rule60::ValidationEvent;
 using kovra_rule60::ValidationRule;
@@ -64,15 +61,10 @@ TEST_F(ValidationTest, DescriptorsMakeTheirCallsInOrderWithTheirOwnTexts) {
   };
   for (const Described& c : classes) {
     SCOPED_TRACE(c.name);
-    Log expected = {"SetVersion(6.0 KOVRAValidationRuleSchema.xsd)",
-                    std::string("SetName(") + c.name + ")",
-                    std::string("SetSchemaName(") + c.name + "Type)",
-                    "SetNamespace(" + kRule + ", kovra_rule)",
-                    "SetMakeFunction()",
-                    "SetBaseClass(" + kCore + ":" + c.base + ")",
-                    std::string("SetEquivalenceClass(") + c.equivalence + ")"};
-    expected.insert(expected.end(), c.fields.begin(), c.fields.end());
-    EXPECT_EQ(DescriptorCalls(c.name, *c.id), expected);
+    EXPECT_EQ(
+        DescriptorCalls(c.name, *c.id),
+        DescriptorHeader("6.0 KOVRAValidationRuleSchema.xsd", kRule, "kovra_rule", c.name,
+                         std::string(c.name) + "Type", Core(c.base), c.equivalence, c.fields));
   }
 }
 

@@ -17,21 +17,7 @@ namespace frame_test {
 
 namespace kt = kovra_api::testing;
 
-using test_support::ClassIdGuard;
-using test_support::Codes;
-using test_support::Count;
-using test_support::DescribeOf;
-using test_support::DescribeRun;
-using test_support::InitData;
-using test_support::kCore;
-using test_support::Log;
-using test_support::Logged;
-using test_support::Only;
-using test_support::RunDescribe;
-using test_support::SchemaNames;
-using test_support::StoredTexts;
-using test_support::Str;
-using test_support::ThrownCode;
+using namespace test_support;
 
 inline const std::string kFamilies = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRAFamiliesTest";
 
@@ -39,7 +25,7 @@ inline const std::string kFamilies = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRAFamil
 inline const SchemaNames Families{kFamilies};
 
 // The frame's tests start from registered classes and leave no hook behind.
-using FrameTest = test_support::RegisteredTest;
+using FrameTest = RegisteredTest;
 
 // The object operations of a log, without the constructions and destructions of library bases
 // that creating or deleting children brings along.

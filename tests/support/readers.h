@@ -131,6 +131,26 @@ inline Log DescriptorCalls(const std::string& className, short& classId) {
   return run.log;
 }
 
+// What a descriptor initializer tells its descriptor after GetClass: the class facts in order,
+// then the calls that register the fields. An empty version gives no SetVersion (a deprecated
+// alias has none).
+inline Log DescriptorHeader(const std::string& version, const std::string& uri,
+                            const std::string& prefix, const std::string& name,
+                            const std::string& xmlType, const std::string& base,
+                            const std::string& equivalence, const Log& fields = {}) {
+  Log log;
+  if (!version.empty()) log.push_back("SetVersion(" + version + ")");
+  const Log facts = {"SetName(" + name + ")",
+                     "SetSchemaName(" + xmlType + ")",
+                     "SetNamespace(" + uri + ", " + prefix + ")",
+                     "SetMakeFunction()",
+                     "SetBaseClass(" + base + ")",
+                     "SetEquivalenceClass(" + equivalence + ")"};
+  log.insert(log.end(), facts.begin(), facts.end());
+  log.insert(log.end(), fields.begin(), fields.end());
+  return log;
+}
+
 // Every test that creates objects starts from registered classes and leaves no hook behind. The
 // classes are registered in the constructor, so that objects held by derived fixtures are built
 // bound to them.

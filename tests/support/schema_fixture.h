@@ -15,25 +15,14 @@ namespace schema_test {
 
 namespace kt = kovra_api::testing;
 
-using test_support::Business;
-using test_support::ChainAfter;
-using test_support::Codes;
-using test_support::Core;
-using test_support::Count;
-using test_support::DescribeOf;
-using test_support::DescribeRun;
-using test_support::DescriptorCalls;
-using test_support::InitData;
-using test_support::kBusiness;
-using test_support::kCore;
-using test_support::Log;
-using test_support::Logged;
-using test_support::Only;
-using test_support::RunDescribe;
-using test_support::SchemaNames;
-using test_support::StoredTexts;
-using test_support::Str;
-using test_support::ThrownCode;
+using namespace test_support;
+
+using kovra_api::Array;
+using kovra_api::ClassDescriptor;
+using kovra_api::Library;
+using kovra_api::Object;
+using kovra_api::Result;
+using kovra_api::String;
 
 inline const std::string kRouteList = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRARouteListSchema";
 inline const std::string kRule = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRAValidationRuleSchema";
@@ -44,6 +33,6 @@ inline const SchemaNames Rule{kRule};
 inline const SchemaNames Planning{kPlanning};
 
 // Every schema test starts from registered classes and leaves no hook behind.
-using SchemaTest = test_support::RegisteredTest;
+using SchemaTest = RegisteredTest;
 
 }  // namespace schema_test
