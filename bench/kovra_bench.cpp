@@ -156,167 +156,123 @@ void Measure(benchmark::State& state, Call call, Verify verify) {
 // built once, and the same calls with the name built per call.
 enum Variant { kTyped, kLibrary, kLibraryName };
 
-// Builds the name per call (kLibraryName) or hands out the one built before the loop.
-struct NameSource {
-  NameSource(Variant variant, const char16_t* text)
-      : perCall(variant == kLibraryName), text(text), built(Name(text)) {}
-  bool perCall;
-  const char16_t* text;
-  String built;
-};
+// One family's benchmark: the typed member, or the library calls given the field name (or
+// element key) the variant asks for, built per call (kLibraryName) or once before the loop.
+template <class Typed, class TypedVerify, class Calls, class CallsVerify>
+void MeasureVariant(benchmark::State& state, Variant v, const char16_t* name, Typed typed,
+                    TypedVerify typedVerify, Calls calls, CallsVerify callsVerify) {
+  if (v == kTyped) return Measure(state, typed, typedVerify);
+  if (v == kLibraryName)
+    return Measure(
+        state, [&] { return calls(Name(name)); }, callsVerify);
+  const String built = Name(name);
+  Measure(
+      state, [&] { return calls(built); }, callsVerify);
+}
 
-// Calls f with the field name as the variant asks for it.
-#define KOVRA_WITH_NAME(source, f) ((source).perCall ? f(Name((source).text)) : f((source).built))
+// The same when both variants yield the same kind of value.
+template <class Typed, class Calls, class Verify>
+void MeasureVariant(benchmark::State& state, Variant v, const char16_t* name, Typed typed,
+                    Calls calls, Verify verify) {
+  MeasureVariant(state, v, name, typed, verify, calls, verify);
+}
 
 // int getter: MonikerDataRef "entityId".
 void IntGet(benchmark::State& state, Variant v) {
   const kovra60::MonikerDataRef& o = S().data;
-  NameSource n(v, u"entityId");
-  auto verify = [](int value) { return Check(value == 42, "entityId is not 42"); };
-  if (v == kTyped)
-    return Measure(
-        state, [&] { return o.GetEntityId(); }, verify);
-  Measure(
-      state,
-      [&] {
+  MeasureVariant(
+      state, v, u"entityId", [&] { return o.GetEntityId(); },
+      [&](const String& name) {
         int value = 0;
-        KOVRA_WITH_NAME(n, [&](const String& name) { return o.GetAttributeValue(name, value); });
+        o.GetAttributeValue(name, value);
         return value;
       },
-      verify);
+      [](int value) { return Check(value == 42, "entityId is not 42"); });
 }
 
 // int setter: another MonikerDataRef's "entityId", a new value each call.
 void IntSet(benchmark::State& state, Variant v) {
   kovra60::MonikerDataRef& o = S().dataWritten;
-  NameSource n(v, u"entityId");
   int i = 0;
-  auto verify = [&](const Result& r) {
-    return Check(r.Ok() && o.GetEntityId() == i, "the entityId setter failed");
-  };
-  if (v == kTyped)
-    return Measure(
-        state, [&] { return o.SetEntityId(++i); }, verify);
-  Measure(
-      state,
-      [&] {
-        return KOVRA_WITH_NAME(n,
-                               [&](const String& name) { return o.SetAttributeValue(name, ++i); });
-      },
-      verify);
+  MeasureVariant(
+      state, v, u"entityId", [&] { return o.SetEntityId(++i); },
+      [&](const String& name) { return o.SetAttributeValue(name, ++i); },
+      [&](const Result& r) {
+        return Check(r.Ok() && o.GetEntityId() == i, "the entityId setter failed");
+      });
 }
 
 // Presence test: MonikerDataRef "entityId".
 void Has(benchmark::State& state, Variant v) {
   const kovra60::MonikerDataRef& o = S().data;
-  NameSource n(v, u"entityId");
-  auto verify = [](int has) { return Check(has == 1, "entityId is not present"); };
-  if (v == kTyped)
-    return Measure(
-        state, [&] { return o.HasEntityId(); }, verify);
-  Measure(
-      state,
-      [&] {
-        return KOVRA_WITH_NAME(n, [&](const String& name) {
-          return o.HasField(name, kovra_api::kovraLookupAttribute);
-        });
-      },
-      verify);
+  MeasureVariant(
+      state, v, u"entityId", [&] { return o.HasEntityId(); },
+      [&](const String& name) { return o.HasField(name, kovra_api::kovraLookupAttribute); },
+      [](int has) { return Check(has == 1, "entityId is not present"); });
 }
 
 // double getter: Cable "coverThickness".
 void DoubleGet(benchmark::State& state, Variant v) {
   const kovra_rl60::Cable& o = S().cable;
-  NameSource n(v, u"coverThickness");
-  auto verify = [](double value) { return Check(value == 1.5, "coverThickness is not 1.5"); };
-  if (v == kTyped)
-    return Measure(
-        state, [&] { return o.GetCoverThickness(); }, verify);
-  Measure(
-      state,
-      [&] {
+  MeasureVariant(
+      state, v, u"coverThickness", [&] { return o.GetCoverThickness(); },
+      [&](const String& name) {
         double value = 0;
-        KOVRA_WITH_NAME(n, [&](const String& name) { return o.GetAttributeValue(name, value); });
+        o.GetAttributeValue(name, value);
         return value;
       },
-      verify);
+      [](double value) { return Check(value == 1.5, "coverThickness is not 1.5"); });
 }
 
 // double setter: another Cable's "coverThickness".
 void DoubleSet(benchmark::State& state, Variant v) {
   kovra_rl60::Cable& o = S().cableWritten;
-  NameSource n(v, u"coverThickness");
   double x = 0;
-  auto verify = [&](const Result& r) {
-    return Check(r.Ok() && o.GetCoverThickness() == x, "the coverThickness setter failed");
-  };
-  if (v == kTyped)
-    return Measure(
-        state, [&] { return o.SetCoverThickness(x += 1); }, verify);
-  Measure(
-      state,
-      [&] {
-        return KOVRA_WITH_NAME(
-            n, [&](const String& name) { return o.SetAttributeValue(name, x += 1); });
-      },
-      verify);
+  MeasureVariant(
+      state, v, u"coverThickness", [&] { return o.SetCoverThickness(x += 1); },
+      [&](const String& name) { return o.SetAttributeValue(name, x += 1); },
+      [&](const Result& r) {
+        return Check(r.Ok() && o.GetCoverThickness() == x, "the coverThickness setter failed");
+      });
 }
 
 // string getter: Wire "colourName"; the caller receives a String either way.
 void StringGet(benchmark::State& state, Variant v) {
   const kovra_rl60::Wire& o = S().wire;
-  NameSource n(v, u"colourName");
-  auto verify = [](const String& value) { return Check(value == "red", "colourName is not red"); };
-  if (v == kTyped)
-    return Measure(
-        state, [&] { return o.GetColourName(); }, verify);
-  Measure(
-      state,
-      [&] {
+  MeasureVariant(
+      state, v, u"colourName", [&] { return o.GetColourName(); },
+      [&](const String& name) {
         String value;
-        KOVRA_WITH_NAME(n, [&](const String& name) { return o.GetAttributeValue(name, value); });
+        o.GetAttributeValue(name, value);
         return value;
       },
-      verify);
+      [](const String& value) { return Check(value == "red", "colourName is not red"); });
 }
 
 // string setter: another Wire's "colourName", from a String built before the loop.
 void StringSet(benchmark::State& state, Variant v) {
   kovra_rl60::Wire& o = S().wireWritten;
   const String& red = S().red;
-  NameSource n(v, u"colourName");
-  auto verify = [&](const Result& r) {
-    return Check(r.Ok() && o.GetColourName() == "red", "the colourName setter failed");
-  };
-  if (v == kTyped)
-    return Measure(
-        state, [&] { return o.SetColourName(red); }, verify);
-  Measure(
-      state,
-      [&] {
-        return KOVRA_WITH_NAME(n,
-                               [&](const String& name) { return o.SetAttributeValue(name, red); });
-      },
-      verify);
+  MeasureVariant(
+      state, v, u"colourName", [&] { return o.SetColourName(red); },
+      [&](const String& name) { return o.SetAttributeValue(name, red); },
+      [&](const Result& r) {
+        return Check(r.Ok() && o.GetColourName() == "red", "the colourName setter failed");
+      });
 }
 
 // Enumeration getter: MonikerRef "type"; the library hands out the text, the member an
 // enumeration object.
 void EnumGet(benchmark::State& state, Variant v) {
   const kovra60::MonikerRef& o = S().moniker;
-  NameSource n(v, u"type");
-  if (v == kTyped) {
-    return Measure(
-        state, [&] { return o.GetType(); },
-        [](const kovra60::eRefEntityType& value) {
-          return Check(value == kovra60::eRefEntityTypeEdge, "type is not edge");
-        });
-  }
-  Measure(
-      state,
-      [&] {
+  MeasureVariant(
+      state, v, u"type", [&] { return o.GetType(); },
+      [](const kovra60::eRefEntityType& value) {
+        return Check(value == kovra60::eRefEntityTypeEdge, "type is not edge");
+      },
+      [&](const String& name) {
         String value;
-        KOVRA_WITH_NAME(n, [&](const String& name) { return o.GetAttributeValue(name, value); });
+        o.GetAttributeValue(name, value);
         return value;
       },
       [](const String& value) { return Check(value == "edge", "type is not edge"); });
@@ -327,218 +283,152 @@ void EnumGet(benchmark::State& state, Variant v) {
 void EnumSet(benchmark::State& state, Variant v) {
   kovra60::MonikerRef& o = S().monikerWritten;
   const String& edge = S().edge;
-  NameSource n(v, u"type");
-  auto verify = [&](const Result& r) {
-    return Check(r.Ok() && o.GetType() == kovra60::eRefEntityTypeEdge, "the type setter failed");
-  };
-  if (v == kTyped)
-    return Measure(
-        state, [&] { return o.SetType(kovra60::eRefEntityTypeEdge); }, verify);
-  Measure(
-      state,
-      [&] {
-        return KOVRA_WITH_NAME(n,
-                               [&](const String& name) { return o.SetAttributeValue(name, edge); });
-      },
-      verify);
+  MeasureVariant(
+      state, v, u"type", [&] { return o.SetType(kovra60::eRefEntityTypeEdge); },
+      [&](const String& name) { return o.SetAttributeValue(name, edge); },
+      [&](const Result& r) {
+        return Check(r.Ok() && o.GetType() == kovra60::eRefEntityTypeEdge,
+                     "the type setter failed");
+      });
 }
 
 // ID reference getter: MonikerDataRef "guidRef"; the library reads the reference, then its text.
 void IdRefGet(benchmark::State& state, Variant v) {
   const kovra60::MonikerDataRef& o = S().data;
-  NameSource n(v, u"guidRef");
-  auto verify = [](const String& id) { return Check(id == "guid-1", "guidRef is not guid-1"); };
-  if (v == kTyped)
-    return Measure(
-        state, [&] { return o.GetGuidId(); }, verify);
-  Measure(
-      state,
-      [&] {
+  MeasureVariant(
+      state, v, u"guidRef", [&] { return o.GetGuidId(); },
+      [&](const String& name) {
         Reference reference;
-        KOVRA_WITH_NAME(n,
-                        [&](const String& name) { return o.GetAttributeValue(name, reference); });
+        o.GetAttributeValue(name, reference);
         return reference.GetString();
       },
-      verify);
+      [](const String& id) { return Check(id == "guid-1", "guidRef is not guid-1"); });
 }
 
 // ID-reference list getter: HoleFeature "sequenceRefs", entry 1; the library reads the whole list.
 void IdListGet(benchmark::State& state, Variant v) {
   const kovra60::HoleFeature& o = S().hole;
-  NameSource n(v, u"sequenceRefs");
-  auto verify = [](const String& id) {
-    return Check(id == "seq-2", "sequenceRefs[1] is not seq-2");
-  };
-  if (v == kTyped)
-    return Measure(
-        state, [&] { return o.GetSequenceId(1); }, verify);
-  Measure(
-      state,
-      [&] {
+  MeasureVariant(
+      state, v, u"sequenceRefs", [&] { return o.GetSequenceId(1); },
+      [&](const String& name) {
         Array<Reference> list;
-        KOVRA_WITH_NAME(n, [&](const String& name) { return o.GetAttributeValue(name, list); });
+        o.GetAttributeValue(name, list);
         return list.GetCount() > 1 ? list[1].GetString() : String();
       },
-      verify);
+      [](const String& id) { return Check(id == "seq-2", "sequenceRefs[1] is not seq-2"); });
 }
 
 // URI getter: RouteSection "endNodeRef" as a handle.
 void UriGet(benchmark::State& state, Variant v) {
   const kovra60::RouteSection& o = S().section;
   Object* expected = &S().position;
-  NameSource n(v, u"endNodeRef");
   Handle handle;
-  auto verify = [&](const Result& r) {
-    return Check(r.Ok() && handle.GetObject() == expected, "endNodeRef is not the position");
-  };
-  if (v == kTyped)
-    return Measure(
-        state, [&] { return o.GetEndNodeURI(handle); }, verify);
-  Measure(
-      state,
-      [&] {
+  MeasureVariant(
+      state, v, u"endNodeRef", [&] { return o.GetEndNodeURI(handle); },
+      [&](const String& name) {
         Reference reference;
-        Result result = KOVRA_WITH_NAME(
-            n, [&](const String& name) { return o.GetAttributeValue(name, reference); });
+        Result result = o.GetAttributeValue(name, reference);
         handle = reference.GetHandle();
         return result;
       },
-      verify);
+      [&](const Result& r) {
+        return Check(r.Ok() && handle.GetObject() == expected, "endNodeRef is not the position");
+      });
 }
 
 // URI list getter: TransferMode "actionList", entry 1 as a handle; the library reads the list.
 void UriListGet(benchmark::State& state, Variant v) {
   const kovra_bus60::TransferMode& o = S().mode;
   Object* expected = &S().position;
-  NameSource n(v, u"actionList");
   Handle handle;
-  auto verify = [&](const Result& r) {
-    return Check(r.Ok() && handle.GetObject() == expected, "actionList[1] is not the position");
-  };
-  if (v == kTyped)
-    return Measure(
-        state, [&] { return o.GetActionListURI(1, handle); }, verify);
-  Measure(
-      state,
-      [&] {
+  MeasureVariant(
+      state, v, u"actionList", [&] { return o.GetActionListURI(1, handle); },
+      [&](const String& name) {
         Array<Reference> list;
-        Result result =
-            KOVRA_WITH_NAME(n, [&](const String& name) { return o.GetAttributeValue(name, list); });
+        Result result = o.GetAttributeValue(name, list);
         if (list.GetCount() > 1) handle = list[1].GetHandle();
         return result;
       },
-      verify);
+      [&](const Result& r) {
+        return Check(r.Ok() && handle.GetObject() == expected, "actionList[1] is not the position");
+      });
 }
 
 // Child list getter: HoleFeature "HolePosition" children into the caller's array.
 void ChildListGet(benchmark::State& state, Variant v) {
   const kovra60::HoleFeature& o = S().hole;
-  NameSource n(v, kHolePositionKey);
-  auto verify = [](int count) { return Check(count == 2, "there are not two hole positions"); };
-  if (v == kTyped) {
-    Array<kovra60::HolePosition*> children;
-    return Measure(
-        state,
-        [&] {
-          o.GetHolePositions(children);
-          return children.GetCount();
-        },
-        verify);
-  }
+  Array<kovra60::HolePosition*> positions;
   Array<Object*> children;
-  Measure(
-      state,
+  MeasureVariant(
+      state, v, kHolePositionKey,
       [&] {
-        KOVRA_WITH_NAME(n, [&](const String& key) { return o.GetElementsByField(key, children); });
+        o.GetHolePositions(positions);
+        return positions.GetCount();
+      },
+      [&](const String& key) {
+        o.GetElementsByField(key, children);
         return children.GetCount();
       },
-      verify);
+      [](int count) { return Check(count == 2, "there are not two hole positions"); });
 }
 
 // Single child getter: MonikerRef "Target".
 void SingleChildGet(benchmark::State& state, Variant v) {
   const kovra60::MonikerRef& o = S().moniker;
   Object* expected = S().target;
-  NameSource n(v, kTargetKey);
-  auto verify = [&](Object* child) {
-    return Check(child != nullptr && child == expected, "the target is not the one added");
-  };
-  if (v == kTyped)
-    return Measure(
-        state, [&]() -> Object* { return o.GetTarget(); }, verify);
-  Measure(
-      state,
-      [&]() -> Object* {
+  MeasureVariant(
+      state, v, kTargetKey, [&]() -> Object* { return o.GetTarget(); },
+      [&](const String& key) -> Object* {
         Array<Object*> children;
-        KOVRA_WITH_NAME(n, [&](const String& key) { return o.GetElementsByField(key, children); });
+        o.GetElementsByField(key, children);
         return children.GetCount() >= 1 ? children[0] : nullptr;
       },
-      verify);
+      [&](Object* child) {
+        return Check(child != nullptr && child == expected, "the target is not the one added");
+      });
 }
 
 // Vector getter: HolePosition "position".
 void VectorGet(benchmark::State& state, Variant v) {
   const kovra60::HolePosition& o = S().position;
-  NameSource n(v, u"position");
   Vector value;
-  auto verify = [&](const Result& r) {
-    return Check(r.Ok() && value == Vector(1, 2, 3), "position is not (1, 2, 3)");
-  };
-  if (v == kTyped)
-    return Measure(
-        state, [&] { return o.GetPosition(value); }, verify);
-  Measure(
-      state,
-      [&] {
-        return KOVRA_WITH_NAME(
-            n, [&](const String& name) { return o.GetAttributeValue(name, value); });
-      },
-      verify);
+  MeasureVariant(
+      state, v, u"position", [&] { return o.GetPosition(value); },
+      [&](const String& name) { return o.GetAttributeValue(name, value); },
+      [&](const Result& r) {
+        return Check(r.Ok() && value == Vector(1, 2, 3), "position is not (1, 2, 3)");
+      });
 }
 
 // Triple getter: Wire "colour" into three doubles; the library reads a double list.
 void TripleGet(benchmark::State& state, Variant v) {
   const kovra_rl60::Wire& o = S().wire;
-  NameSource n(v, u"colour");
   double colour[3] = {0, 0, 0};
-  auto verify = [&](const Result& r) {
-    return Check(r.Ok() && colour[0] == 0.1 && colour[1] == 0.2 && colour[2] == 0.3,
-                 "colour is not (0.1, 0.2, 0.3)");
-  };
-  if (v == kTyped)
-    return Measure(
-        state, [&] { return o.GetColour(colour); }, verify);
-  Measure(
-      state,
-      [&] {
+  MeasureVariant(
+      state, v, u"colour", [&] { return o.GetColour(colour); },
+      [&](const String& name) {
         Array<double> read;
-        Result result =
-            KOVRA_WITH_NAME(n, [&](const String& name) { return o.GetAttributeValue(name, read); });
+        Result result = o.GetAttributeValue(name, read);
         if (read.GetCount() >= 3) std::memcpy(colour, read.GetStorage(), sizeof colour);
         return result;
       },
-      verify);
+      [&](const Result& r) {
+        return Check(r.Ok() && colour[0] == 0.1 && colour[1] == 0.2 && colour[2] == 0.3,
+                     "colour is not (0.1, 0.2, 0.3)");
+      });
 }
 
 // Double list getter: RouteSection "spaceFactors" into the caller's array.
 void DoubleListGet(benchmark::State& state, Variant v) {
   const kovra60::RouteSection& o = S().section;
-  NameSource n(v, u"spaceFactors");
   Array<double> values;
-  auto verify = [&](const Result& r) {
-    return Check(r.Ok() && values.GetCount() == 2 && values[1] == 0.7,
-                 "spaceFactors is not (0.5, 0.7)");
-  };
-  if (v == kTyped)
-    return Measure(
-        state, [&] { return o.GetSpaceFactors(values); }, verify);
-  Measure(
-      state,
-      [&] {
-        return KOVRA_WITH_NAME(
-            n, [&](const String& name) { return o.GetAttributeValue(name, values); });
-      },
-      verify);
+  MeasureVariant(
+      state, v, u"spaceFactors", [&] { return o.GetSpaceFactors(values); },
+      [&](const String& name) { return o.GetAttributeValue(name, values); },
+      [&](const Result& r) {
+        return Check(r.Ok() && values.GetCount() == 2 && values[1] == 0.7,
+                     "spaceFactors is not (0.5, 0.7)");
+      });
 }
 
 struct Family {
