@@ -510,6 +510,15 @@ Result Object::GetAttributeValue(const String& name, Array<Reference>& values) c
 // --- Writing values. No check of required flags, allowed values or lengths.
 
 Result Object::SetAttributeValue(const String& name, const String& value) {
+  return StoreText(name, value);
+}
+
+Result Object::SetAttributeValue(const String& name, String&& value) {
+  return StoreText(name, std::move(value));
+}
+
+template <class Text>
+Result Object::StoreText(const String& name, Text&& value) {
   if (internal::Logging()) LogCall("SetAttributeValue", name, "String");
   Result result;
   const FieldInfo* info = Attribute(*data_, "SetAttributeValue", name,
@@ -519,7 +528,7 @@ Result Object::SetAttributeValue(const String& name, const String& value) {
   if (info->shape == Shape::kReference) {
     data_->Store(info->field, Reference(value));
   } else {
-    data_->Store(info->field, value);
+    data_->Store(info->field, std::forward<Text>(value));
   }
   return result;
 }
@@ -699,6 +708,17 @@ Result Object::AddElement(const String& elementClass, const String& key, Object*
 }
 
 Result Object::GetElementsByField(const String& key, Array<Object*>& children) const {
+  return GetElementsByField(
+      key,
+      [](void* context, int count, Object* const* filed) {
+        auto& out = *static_cast<Array<Object*>*>(context);
+        Empty(out);
+        if (count > 0) out.Append(count, filed);
+      },
+      &children);
+}
+
+Result Object::GetElementsByField(const String& key, ElementReceiver receive, void* context) const {
   if (internal::Logging()) LogCall("GetElementsByField", key);
   Result result;
   const FieldInfo* info = Element(*data_, "GetElementsByField", key, result);
@@ -707,7 +727,7 @@ Result Object::GetElementsByField(const String& key, Array<Object*>& children) c
   for (const ClassData::Child& child : data_->children) {
     if (child.field == info->field) filed.push_back(child.object);
   }
-  Replace(children, filed);
+  receive(context, static_cast<int>(filed.size()), filed.empty() ? nullptr : filed.data());
   return result;
 }
 

@@ -285,6 +285,34 @@ int operator==(const String& first, const String& second) {
                             first.GetLength() * sizeof(unsigned short)) == 0;
 }
 
+int String::Equals(const char* text) const {
+  if (text == nullptr) return data_ == nullptr;
+  const auto* expected = reinterpret_cast<const unsigned char*>(text);
+  std::size_t at = 0;
+  for (int i = 0; i < length_;) {
+    const unsigned short unit = data_[i];
+    if (unit < 0x80) {
+      // A zero unit ends the narrow form there, as it ends a comparison of it.
+      if (unit == 0 || expected[at] != unit) return unit == 0 && expected[at] == 0;
+      ++at;
+      ++i;
+      continue;
+    }
+    // One code point at a time: a surrogate pair together, anything else alone.
+    const int units = data_[i] >= 0xD800 && data_[i] <= 0xDBFF && i + 1 < length_ &&
+                              data_[i + 1] >= 0xDC00 && data_[i + 1] <= 0xDFFF
+                          ? 2
+                          : 1;
+    char encoded[4];
+    const std::size_t bytes = EncodeUtf8(data_ + i, units, encoded);
+    for (std::size_t k = 0; k < bytes; ++k, ++at) {
+      if (expected[at] != static_cast<unsigned char>(encoded[k])) return 0;
+    }
+    i += units;
+  }
+  return expected[at] == 0;
+}
+
 int operator!=(const String& string, const char* text) { return !(string == text); }
 
 int operator!=(const String& first, const String& second) { return !(first == second); }

@@ -186,6 +186,9 @@ struct NarrowComparison {
   int equal;
 };
 
+const unsigned short kUnpaired[] = {0xD800, 'z'};
+const unsigned short kWithZero[] = {'e', 'd', 0, 'x'};
+
 TEST(StringTest, ComparisonWithNarrowText) {
   const std::vector<NarrowComparison> cases = {
       {"no data vs null", String(), nullptr, 1},
@@ -197,10 +200,21 @@ TEST(StringTest, ComparisonWithNarrowText) {
       {"prefix", String("abc"), "ab", 0},
       {"case", String("Face"), "face", 0},
       {"non-ASCII", String(u"caf\u00e9"), "caf\xc3\xa9", 1},
+      {"longer text", String("abc"), "abcd", 0},
+      {"surrogate pair", String(u"a\U0001F600"), "a\xf0\x9f\x98\x80", 1},
+      {"unpaired surrogate", String(kUnpaired, 2), "\xef\xbf\xbdz", 1},
+      {"zero unit ends the narrow text", String(kWithZero, 4), "ed", 1},
+      {"zero unit against a longer text", String(kWithZero, 4), "edx", 0},
   };
+  // Equals gives operator=='s answer without building the narrow form: it is asked first, on
+  // strings whose narrow form was never built, and allocates nothing.
+  const auto before = kovra_api::testing::GetAllocatorCounts();
+  for (const NarrowComparison& c : cases) EXPECT_EQ(c.string.Equals(c.text), c.equal) << c.label;
+  EXPECT_EQ(kovra_api::testing::GetAllocatorCounts().allocates, before.allocates);
   for (const NarrowComparison& c : cases) {
     EXPECT_EQ(c.string == c.text, c.equal) << c.label;
     EXPECT_EQ(c.string != c.text, !c.equal) << c.label;
+    EXPECT_EQ(c.string.Equals(c.text), c.equal) << c.label << ", after the narrow form was built";
   }
 }
 
