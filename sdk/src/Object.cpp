@@ -144,6 +144,15 @@ std::vector<T> Copy(const Array<T>& values) {
   return items;
 }
 
+// The children filed under the field, in order.
+std::vector<Object*> Filed(const ClassData& data, const FieldDescriptor* field) {
+  std::vector<Object*> filed;
+  for (const ClassData::Child& child : data.children) {
+    if (child.field == field) filed.push_back(child.object);
+  }
+  return filed;
+}
+
 // --- References.
 
 // The "id" stored in an IdObject, or null when it has none (or an empty one).
@@ -708,14 +717,12 @@ Result Object::AddElement(const String& elementClass, const String& key, Object*
 }
 
 Result Object::GetElementsByField(const String& key, Array<Object*>& children) const {
-  return GetElementsByField(
-      key,
-      [](void* context, int count, Object* const* filed) {
-        auto& out = *static_cast<Array<Object*>*>(context);
-        Empty(out);
-        if (count > 0) out.Append(count, filed);
-      },
-      &children);
+  if (internal::Logging()) LogCall("GetElementsByField", key);
+  Result result;
+  const FieldInfo* info = Element(*data_, "GetElementsByField", key, result);
+  if (info == nullptr) return result;
+  Replace(children, Filed(*data_, info->field));
+  return result;
 }
 
 Result Object::GetElementsByField(const String& key, ElementReceiver receive, void* context) const {
@@ -723,10 +730,7 @@ Result Object::GetElementsByField(const String& key, ElementReceiver receive, vo
   Result result;
   const FieldInfo* info = Element(*data_, "GetElementsByField", key, result);
   if (info == nullptr) return result;
-  std::vector<Object*> filed;
-  for (const ClassData::Child& child : data_->children) {
-    if (child.field == info->field) filed.push_back(child.object);
-  }
+  const std::vector<Object*> filed = Filed(*data_, info->field);
   receive(context, static_cast<int>(filed.size()), filed.empty() ? nullptr : filed.data());
   return result;
 }
