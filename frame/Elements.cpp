@@ -31,35 +31,31 @@ Object* AddSingleChild(Object& object, const char* elementClass, Name key) {
   return AddChild(object, elementClass, key);
 }
 
-void ReadChildren(const Object& object, Name key, Array<Object*>& children) {
-  object.GetElementsByField(Text(key), children);
-}
-
 Object* GetChildAt(const Object& object, Name key, int index) {
-  Array<Object*> children;
-  ReadChildren(object, key, children);
-  return index >= 0 && index < children.GetCount() ? children[index] : nullptr;
+  Object* child = nullptr;
+  ReadChildren(object, key, [&](int count, Object* const* children) {
+    if (index >= 0 && index < count) child = children[index];
+  });
+  return child;
 }
 
-Object* GetSingleChild(const Object& object, Name key) {
-  Array<Object*> children;
-  ReadChildren(object, key, children);
-  return children.GetCount() >= 1 ? children[0] : nullptr;
-}
+Object* GetSingleChild(const Object& object, Name key) { return GetChildAt(object, key, 0); }
 
 int NumberOfChildren(const Object& object, Name key) {
-  Array<Object*> children;
-  ReadChildren(object, key, children);
-  return children.GetCount();
+  int number = 0;
+  ReadChildren(object, key, [&](int count, Object* const*) { number = count; });
+  return number;
 }
 
 void DeleteChildAt(Object& object, Name key, int index) {
-  Array<Object*> children;
-  ReadChildren(object, key, children);
-  if (index < 0 || index >= children.GetCount()) {
-    throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
-  }
-  object.DeleteElement(children[index]);
+  Object* child = nullptr;
+  bool found = false;
+  ReadChildren(object, key, [&](int count, Object* const* children) {
+    found = index >= 0 && index < count;
+    if (found) child = children[index];
+  });
+  if (!found) throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
+  object.DeleteElement(child);
 }
 
 // One body behind every Delete<Elem>(<ElemClass>*): no key and no test; the library alone decides

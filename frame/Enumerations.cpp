@@ -35,7 +35,7 @@ void EnumFromString(const char*& value, kovra_api::String& text, ValueTable tabl
     return;
   }
   for (ValueTable entry = table; *entry != nullptr; ++entry) {
-    if (kovra_api::operator==(s, *entry)) {
+    if (s.Equals(*entry)) {
       value = *entry;
       return;
     }

@@ -113,7 +113,17 @@ int NumberOfChildren(const Object& object, Name key);
 void DeleteChildAt(Object& object, Name key, int index);
 void DeleteChild(Object& object, Object* child);
 void DeleteChildren(Object& object, Name key);
-void ReadChildren(const Object& object, Name key, Array<Object*>& children);
+// The children filed under the key, handed to receive(count, children) in one call when the
+// read succeeds; the children are valid only during that call, so no array is built for them.
+template <class Receive>
+Result ReadChildren(const Object& object, Name key, Receive&& receive) {
+  return object.GetElementsByField(
+      Text(key),
+      [](void* context, int count, Object* const* children) {
+        (*static_cast<Receive*>(context))(count, children);
+      },
+      &receive);
+}
 
 // Get<Elem>s: empties the caller's array, then appends all children with one call of the
 // array's own Append. The children are handed over as the library's Object* entries: every
@@ -121,9 +131,13 @@ void ReadChildren(const Object& object, Name key, Array<Object*>& children);
 template <class E>
 void GetChildren(const Object& object, Name key, Array<E*>& out) {
   out.Clear();
-  Array<Object*> children;
-  ReadChildren(object, key, children);
-  out.Append(children.GetCount(), reinterpret_cast<E* const*>(children.GetStorage()));
+  bool appended = false;
+  ReadChildren(object, key, [&](int count, Object* const* children) {
+    out.Append(count, reinterpret_cast<E* const*>(children));
+    appended = true;
+  });
+  // A failed read appends nothing, through the same call.
+  if (!appended) out.Append(0, nullptr);
 }
 
 }  // namespace kovra_frame

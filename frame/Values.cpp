@@ -24,8 +24,9 @@ int Has(const Object& object, Name name) {
 Result Unset(Object& object, Name name) { return object.ResetAttributeValue(Text(name)); }
 
 String GetString(const Object& object, Name name) {
+  // One named result, so that it is built in the caller's place and not copied on return.
   String value;
-  if (object.GetAttributeValue(Text(name), value).HasError()) return String::EmptyString();
+  if (object.GetAttributeValue(Text(name), value).HasError()) value = String::EmptyString();
   return value;
 }
 
@@ -95,6 +96,7 @@ String GetEnumText(const Object& object, Name name) {
   return text;
 }
 
+// The value's text is built once and moved into the library's store.
 Result SetEnum(Object& object, Name name, const kovra_api::EnumBase& value) {
   return object.SetAttributeValue(Text(name), value.ToString());
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "DescriptorFacts.h"
 #include "Internal.h"
@@ -18,11 +19,12 @@ std::string Label(const ClassDescriptor& descriptor) {
   return internal::Narrow(descriptor.GetQualifiedName());
 }
 
-// Why a described class cannot be registered, or 0.
-int Refusal(const ClassDescriptor& descriptor, int described, short id, std::string& why) {
-  const std::string label = Label(descriptor);
+// Why a described class cannot be registered, or 0; an accepted class gets its qualified name.
+// The texts are built only for a refusal.
+int Refusal(const ClassDescriptor& descriptor, int described, short id, std::string& why,
+            std::u16string& qualified) {
   if (described == 0) {
-    why = "class " + label + " was refused: its descriptor initializer failed";
+    why = "class " + Label(descriptor) + " was refused: its descriptor initializer failed";
     return kovraErrorBadRegistration;
   }
   if (descriptor.GetName().IsEmpty()) {
@@ -30,20 +32,22 @@ int Refusal(const ClassDescriptor& descriptor, int described, short id, std::str
     return kovraErrorBadRegistration;
   }
   if (descriptor.GetNamespaceURI().IsEmpty()) {
-    why = "class " + label + " was refused: it has no namespace";
+    why = "class " + Label(descriptor) + " was refused: it has no namespace";
     return kovraErrorBadRegistration;
   }
   if (descriptor.GetMakeFunction() == nullptr) {
-    why = "class " + label + " was refused: it has no make function";
+    why = "class " + Label(descriptor) + " was refused: it has no make function";
     return kovraErrorBadRegistration;
   }
   if (descriptor.GetId() != id) {
-    why = "class " + label + " was refused: its initializer changed the class id";
+    why = "class " + Label(descriptor) + " was refused: its initializer changed the class id";
     return kovraErrorBadRegistration;
   }
-  const String qualified = descriptor.GetQualifiedName();
-  if (internal::FindClassInfo(internal::View(qualified)) != nullptr) {
-    why = "class " + label + " is already registered";
+  qualified = internal::View(descriptor.GetNamespaceURI());
+  qualified += u':';
+  qualified += internal::View(descriptor.GetName());
+  if (internal::FindClassInfo(qualified) != nullptr) {
+    why = "class " + Label(descriptor) + " is already registered";
     return kovraErrorDuplicateClass;
   }
   return 0;
@@ -73,20 +77,21 @@ Result Library::Initialize() {
     const int described = node->describe_ != nullptr ? node->describe_(&record) : 0;
 
     std::string why;
-    const int code = Refusal(*descriptor, described, id, why);
+    std::u16string qualified;
+    const int code = Refusal(*descriptor, described, id, why, qualified);
     if (code != 0) {
       result.AddError(Error(code, String(why.c_str())));
       if (record.classId != nullptr) *record.classId = kovraClassUnregistered;
       continue;
     }
     // A descriptor that met problems is registered all the same; the result tells them.
-    const String problems = descriptor->GetProblems();
-    if (!problems.IsEmpty()) {
-      const std::string text = "class " + Label(*descriptor) + ": " + internal::Narrow(problems);
+    if (!descriptor->facts_->problems.empty()) {
+      const std::string text =
+          "class " + Label(*descriptor) + ": " + internal::Narrow(descriptor->GetProblems());
       result.AddError(Error(kovraErrorBadRegistration, String(text.c_str())));
     }
     node->descriptor_ = descriptor.get();
-    registry.Add(descriptor.release(), node);
+    registry.Add(descriptor.release(), node, std::move(qualified));
   }
   return result;
 }

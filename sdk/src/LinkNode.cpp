@@ -45,13 +45,15 @@ LinkNode::~LinkNode() {
   } else {
     g_lastNode = previous_;
   }
+  // The name is read before the class goes, and only for the log.
   std::string name;
+  const bool logging = internal::Logging();
   if (descriptor_ != nullptr) {
-    name = internal::Narrow(descriptor_->GetName());
+    if (logging) name = internal::Narrow(descriptor_->GetName());
     internal::TheRegistry().Remove(descriptor_);
     descriptor_ = nullptr;
   }
-  if (internal::Logging()) internal::Log("~LinkNode(" + name + ")");
+  if (logging) internal::Log("~LinkNode(" + name + ")");
 }
 
 DescribeFunction LinkNode::GetFunction() const { return describe_; }

@@ -144,6 +144,15 @@ std::vector<T> Copy(const Array<T>& values) {
   return items;
 }
 
+// The children filed under the field, in order.
+std::vector<Object*> Filed(const ClassData& data, const FieldDescriptor* field) {
+  std::vector<Object*> filed;
+  for (const ClassData::Child& child : data.children) {
+    if (child.field == field) filed.push_back(child.object);
+  }
+  return filed;
+}
+
 // --- References.
 
 // A handle reference without a text of its own reads back with the id of its IdObject (the id it
@@ -568,6 +577,15 @@ Result Object::GetAttributeValue(const String& name, Array<Reference>& values) c
 // --- Writing values. No check of required flags, allowed values or lengths.
 
 Result Object::SetAttributeValue(const String& name, const String& value) {
+  return StoreText(name, value);
+}
+
+Result Object::SetAttributeValue(const String& name, String&& value) {
+  return StoreText(name, std::move(value));
+}
+
+template <class Text>
+Result Object::StoreText(const String& name, Text&& value) {
   if (internal::Logging()) LogCall("SetAttributeValue", name, "String");
   Result result;
   const FieldInfo* info = Attribute(*data_, "SetAttributeValue", name,
@@ -577,7 +595,7 @@ Result Object::SetAttributeValue(const String& name, const String& value) {
   if (info->shape == Shape::kReference) {
     data_->Store(info->field, Reference(value));
   } else {
-    data_->Store(info->field, value);
+    data_->Store(info->field, std::forward<Text>(value));
   }
   return result;
 }
@@ -771,11 +789,17 @@ Result Object::GetElementsByField(const String& key, Array<Object*>& children) c
   Result result;
   const FieldInfo* info = Element(*data_, "GetElementsByField", key, result);
   if (info == nullptr) return result;
-  std::vector<Object*> filed;
-  for (const ClassData::Child& child : data_->children) {
-    if (child.field == info->field) filed.push_back(child.object);
-  }
-  Replace(children, filed);
+  Replace(children, Filed(*data_, info->field));
+  return result;
+}
+
+Result Object::GetElementsByField(const String& key, ElementReceiver receive, void* context) const {
+  if (internal::Logging()) LogCall("GetElementsByField", key);
+  Result result;
+  const FieldInfo* info = Element(*data_, "GetElementsByField", key, result);
+  if (info == nullptr) return result;
+  const std::vector<Object*> filed = Filed(*data_, info->field);
+  receive(context, static_cast<int>(filed.size()), filed.empty() ? nullptr : filed.data());
   return result;
 }
 

@@ -36,10 +36,12 @@ Shape ShapeOf(const FieldDescriptor& field) {
 }
 
 ClassInfo::ClassInfo(ClassDescriptor* descriptor, LinkNode* node)
-    : descriptor(descriptor),
-      node(node),
-      qualified(std::u16string(View(descriptor->GetNamespaceURI())) + u":" +
-                std::u16string(View(descriptor->GetName()))) {}
+    : ClassInfo(descriptor, node,
+                std::u16string(View(descriptor->GetNamespaceURI())) + u":" +
+                    std::u16string(View(descriptor->GetName()))) {}
+
+ClassInfo::ClassInfo(ClassDescriptor* descriptor, LinkNode* node, std::u16string qualified)
+    : descriptor(descriptor), node(node), qualified(std::move(qualified)) {}
 
 ClassInfo::~ClassInfo() { delete descriptor; }
 
@@ -68,20 +70,33 @@ bool ClassInfo::IsOrDerivesFrom(std::u16string_view qualifiedName) const {
   return false;
 }
 
+void ClassInfo::Added(const ClassInfo& added) const {
+  if (current_ && !unresolved_.empty() && unresolved_ == added.qualified) current_ = false;
+}
+
+void ClassInfo::Removed(const ClassInfo& removed) const {
+  if (!current_) return;
+  for (const ClassInfo* link : chain_) {
+    if (link == &removed) current_ = false;
+  }
+}
+
 void ClassInfo::Refresh() const {
-  const Registry& registry = TheRegistry();
-  if (generation_ == registry.generation) return;
-  generation_ = registry.generation;
+  if (current_) return;
+  current_ = true;
 
   // The chain follows the base texts through the registry; "Object" or an unknown name ends it.
   // It can hold no class twice, so a cycle of bases ends too.
   chain_.clear();
+  unresolved_.clear();
   for (const ClassInfo* link = this; link != nullptr;) {
     bool seen = false;
     for (const ClassInfo* earlier : chain_) seen = seen || earlier == link;
     if (seen) break;
     chain_.push_back(link);
-    link = FindClassInfo(View(link->descriptor->GetBaseClass()));
+    const std::u16string_view base = View(link->descriptor->GetBaseClass());
+    link = FindClassInfo(base);
+    if (link == nullptr) unresolved_ = base;
   }
 
   // A name registered by the class hides the same name of a base.
@@ -123,13 +138,19 @@ short Registry::NextFreeId() const {
 }
 
 ClassInfo* Registry::Add(ClassDescriptor* descriptor, LinkNode* node) {
-  classes.push_back(std::make_unique<ClassInfo>(descriptor, node));
+  return Add(descriptor, node,
+             std::u16string(View(descriptor->GetNamespaceURI())) + u":" +
+                 std::u16string(View(descriptor->GetName())));
+}
+
+ClassInfo* Registry::Add(ClassDescriptor* descriptor, LinkNode* node, std::u16string qualified) {
+  classes.push_back(std::make_unique<ClassInfo>(descriptor, node, std::move(qualified)));
   ClassInfo* info = classes.back().get();
   byName.emplace(info->qualified, info);
   const short id = descriptor->GetId();
   if (static_cast<std::size_t>(id) >= byId.size()) byId.resize(id + 1, nullptr);
   byId[id] = info;
-  ++generation;
+  for (const auto& other : classes) other->Added(*info);
   return info;
 }
 
@@ -139,8 +160,8 @@ void Registry::Remove(const ClassDescriptor* descriptor) {
     byName.erase((*it)->qualified);
     const short id = descriptor->GetId();
     if (id > 0 && static_cast<std::size_t>(id) < byId.size()) byId[id] = nullptr;
+    for (const auto& other : classes) other->Removed(**it);
     classes.erase(it);
-    ++generation;
     return;
   }
 }

@@ -37,11 +37,13 @@ struct FieldInfo {
   Shape shape;
 };
 
-// A registered class. Its lookups cover the class and its bases; they are rebuilt after any change
-// of the registry, since a base may be registered (or removed) after the class itself.
+// A registered class. Its lookups cover the class and its bases; they are built on first use and
+// rebuilt only when a change of the registry reaches them: a base of the chain is removed, or the
+// class of the name that ended the chain (a base registered after the class) is added.
 class ClassInfo {
  public:
   ClassInfo(ClassDescriptor* descriptor, LinkNode* node);
+  ClassInfo(ClassDescriptor* descriptor, LinkNode* node, std::u16string qualified);
   ClassInfo(const ClassInfo&) = delete;
   ClassInfo& operator=(const ClassInfo&) = delete;
   ~ClassInfo();
@@ -56,10 +58,15 @@ class ClassInfo {
   const std::vector<FieldInfo>& ElementFields() const;          // own class first, then the bases
   bool IsOrDerivesFrom(std::u16string_view qualifiedName) const;
 
+  // What the registry tells every class of a change.
+  void Added(const ClassInfo& added) const;
+  void Removed(const ClassInfo& removed) const;
+
  private:
   void Refresh() const;
 
-  mutable unsigned generation_ = 0;
+  mutable bool current_ = false;
+  mutable std::u16string unresolved_;  // the base name that ended the chain, if it names no class
   mutable std::vector<const ClassInfo*> chain_;
   mutable std::vector<FieldInfo> fields_;
   mutable std::unordered_map<std::u16string_view, int> byName_;
@@ -74,10 +81,11 @@ struct Registry {
   std::unordered_map<std::u16string_view, ClassInfo*> byName;  // views of ClassInfo::qualified
   std::vector<ClassInfo*> byId;
   std::vector<ClassInfo*> library;  // the library's own classes, in the order of their list
-  unsigned generation = 1;
 
   short NextFreeId() const;  // 0: none left
   ClassInfo* Add(ClassDescriptor* descriptor, LinkNode* node);
+  // The same, with the qualified name the caller built already.
+  ClassInfo* Add(ClassDescriptor* descriptor, LinkNode* node, std::u16string qualified);
   void Remove(const ClassDescriptor* descriptor);
 };
 

@@ -276,22 +276,7 @@ String::operator const char*() const {
 }
 
 // A null text equals only a string without data; a string without data equals "" as well.
-// The whole text counts: a zero unit inside the string is a byte of its narrow form, which the
-// terminated text cannot hold.
-int operator==(const String& string, const char* text) {
-  if (text == nullptr) return string.GetData() == nullptr;
-  const auto* next = reinterpret_cast<const unsigned char*>(text);
-  bool same = true;
-  EachUtf8Byte(string.GetData(), string.GetLength(), [&](unsigned long byte) {
-    if (!same) return;
-    if (*next == 0 || *next != byte) {
-      same = false;
-    } else {
-      ++next;
-    }
-  });
-  return same && *next == 0;
-}
+int operator==(const String& string, const char* text) { return string.Equals(text); }
 
 // By 16-bit units: no data and an empty text both have none, and compare equal.
 int operator==(const String& first, const String& second) {
@@ -299,6 +284,35 @@ int operator==(const String& first, const String& second) {
   if (first.GetLength() == 0) return 1;
   return Allocator::compare(first.GetData(), second.GetData(),
                             first.GetLength() * sizeof(unsigned short)) == 0;
+}
+
+int String::Equals(const char* text) const {
+  if (text == nullptr) return data_ == nullptr;
+  const auto* expected = reinterpret_cast<const unsigned char*>(text);
+  std::size_t at = 0;
+  for (int i = 0; i < length_;) {
+    const unsigned short unit = data_[i];
+    if (unit < 0x80) {
+      // The whole text counts: a zero unit inside the string is a byte of its narrow form, which
+      // the terminated text cannot hold.
+      if (unit == 0 || expected[at] != unit) return 0;
+      ++at;
+      ++i;
+      continue;
+    }
+    // One code point at a time: a surrogate pair together, anything else alone.
+    const int units = data_[i] >= 0xD800 && data_[i] <= 0xDBFF && i + 1 < length_ &&
+                              data_[i + 1] >= 0xDC00 && data_[i + 1] <= 0xDFFF
+                          ? 2
+                          : 1;
+    char encoded[4];
+    const std::size_t bytes = EncodeUtf8(data_ + i, units, encoded);
+    for (std::size_t k = 0; k < bytes; ++k, ++at) {
+      if (expected[at] != static_cast<unsigned char>(encoded[k])) return 0;
+    }
+    i += units;
+  }
+  return expected[at] == 0;
 }
 
 int operator!=(const String& string, const char* text) { return !(string == text); }

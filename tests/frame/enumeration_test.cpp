@@ -60,6 +60,10 @@ TEST(Enumeration, ConstructionFromTexts) {
       {"String without data", [] { return eFacet(String()); }, {"unset", ""}},
       {"String \"edge\"", [] { return eFacet(String("edge")); }, {"edge", ""}},
       {"String wrong case", [] { return eFacet(String("EDGE")); }, {nullptr, "EDGE"}},
+      // No value: the whole text counts (its narrow form reads "face" up to the zero unit).
+      {"String with a zero unit after a value",
+       [] { return eFacet(String(u"face\0junk", 9)); },
+       {nullptr, "face"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

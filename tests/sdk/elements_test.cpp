@@ -72,6 +72,55 @@ TEST_F(ElementsTest, AddElementBuildsChildrenOfTheNamedClassInOrder) {
   EXPECT_EQ(out.GetCount(), 0) << "replaced by the empty list";
 }
 
+// The receiving form of GetElementsByField: the same children, call log and refusals, handed
+// over in one call and only when the read succeeds.
+TEST_F(ElementsTest, GetElementsByFieldHandsTheChildrenToAReceiver) {
+  struct Received {
+    int calls = 0;
+    int count = -1;
+    std::vector<Object*> children;
+  };
+  const auto receive = [](void* context, int count, Object* const* children) {
+    auto& received = *static_cast<Received*>(context);
+    ++received.calls;
+    received.count = count;
+    if (count > 0) {
+      received.children.assign(children, children + count);
+    } else {
+      EXPECT_EQ(children, nullptr);
+    }
+  };
+  const auto read = [&](const char* key, Received& received) {
+    return sample.GetElementsByField(key, receive, &received);
+  };
+  Object* first = Add(sample, Qualified("Part"), "Child");
+  Object* second = Add(sample, Qualified("Part"), "Child");
+  Add(sample, Qualified("Other"), "Any");
+
+  kovra_api::testing::StartCallLog();
+  Received filed;
+  EXPECT_TRUE(read("Child", filed).Ok());
+  EXPECT_EQ(filed.calls, 1);
+  EXPECT_EQ(filed.children, (std::vector<Object*>{first, second}));
+  EXPECT_EQ(filed.children, Children(sample, "Child"));
+  Received none;
+  EXPECT_TRUE(read("Single", none).Ok());
+  EXPECT_EQ(none.calls, 1);
+  EXPECT_EQ(none.count, 0);
+  kovra_api::testing::StopCallLog();
+  EXPECT_EQ(kovra_api::testing::CallLog(),
+            (std::vector<std::string>{"GetElementsByField(Child)", "GetElementsByField(Child)",
+                                      "GetElementsByField(Single)"}));
+
+  Received unknown;
+  const Result refused = read("Children", unknown);
+  EXPECT_EQ(refused.GetErrorCode(0), kovra_api::kovraErrorUnknownField);
+  EXPECT_EQ(Text(refused.GetMessage()), "Sample has no element \"Children\"");
+  kovra_api::testing::FailOperation("GetElementsByField", "Child");
+  EXPECT_EQ(read("Child", unknown).GetErrorCode(0), kovra_api::kovraErrorRefused);
+  EXPECT_EQ(unknown.calls, 0) << "no call when the read fails";
+}
+
 TEST_F(ElementsTest, AddElementRefusals) {
   struct Case {
     const char* label;

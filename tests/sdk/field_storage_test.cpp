@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "heap_counter.h"
@@ -289,6 +290,37 @@ TEST_F(FieldStorageTest, StringAndReferenceFormsOfAReferenceFieldInteroperate) {
   EXPECT_EQ(reference.GetHandle().GetObject(), &plain);
   sample.ResetAttributeValue("partRef");
   sample.ResetAttributeValue("contextRef");
+}
+
+// A String handed over as a temporary is moved into the store: same result, same log, and no
+// copy of its text; a reference field keeps it as a text reference all the same.
+TEST_F(FieldStorageTest, MovedTextIsStoredWithoutACopy) {
+  ASSERT_TRUE(sample.SetAttributeValue("title", String("first")).Ok());  // the slot exists
+  const String title("title");
+  String moved("second");
+  const auto before = kovra_api::testing::GetAllocatorCounts();
+  EXPECT_TRUE(sample.SetAttributeValue(title, std::move(moved)).Ok());
+  const auto after = kovra_api::testing::GetAllocatorCounts();
+  EXPECT_EQ(after.allocates - before.allocates, 0) << "the text was not copied";
+  String text;
+  EXPECT_TRUE(sample.GetAttributeValue("title", text).Ok());
+  EXPECT_EQ(Text(text), "second");
+  kovra_api::testing::StartCallLog();
+  EXPECT_TRUE(sample.SetAttributeValue(title, String("third")).Ok());
+  kovra_api::testing::StopCallLog();
+  EXPECT_EQ(kovra_api::testing::CallLog(),
+            (std::vector<std::string>{"SetAttributeValue(title, String)"}));
+
+  ASSERT_TRUE(sample.SetAttributeValue("partRef", String("p7")).Ok());
+  Reference reference;
+  EXPECT_TRUE(sample.GetAttributeValue("partRef", reference).Ok());
+  EXPECT_EQ(Text(reference.GetString()), "p7");
+  EXPECT_FALSE(reference.IsHandle());
+
+  String refusedText("kept");
+  EXPECT_EQ(sample.SetAttributeValue("count", std::move(refusedText)).GetErrorCode(0),
+            kovra_api::kovraErrorWrongForm);
+  EXPECT_EQ(Text(refusedText), "kept") << "a refused call leaves the text alone";
 }
 
 TEST_F(FieldStorageTest, ReferenceSetStringDropsTheHandle) {

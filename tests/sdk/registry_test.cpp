@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "heap_counter.h"
 #include "kovra_api/testing.h"
 #include "test_classes.h"
 
@@ -357,6 +358,31 @@ TEST_F(RegistryTest, FieldLookupFollowsBasesRegisteredLaterOrRemoved) {
     EXPECT_TRUE(object.SetAttributeValue("depth", 3).Ok());
   }
   EXPECT_EQ(object.HasField("depth", kovra_api::kovraLookupAttribute), 0);
+}
+
+struct EtaTag {
+  static constexpr const char* kName = "Eta";
+  static std::string Base() { return "Object"; }
+  static std::vector<sdk_test::FieldSpec> Fields() { return {{"width", kovra_api::kovraFieldInt}}; }
+};
+using Eta = sdk_test::TestClass<EtaTag>;
+
+// A registration that reaches no chain of a class leaves that class's lookups as they were built;
+// the one that registers the missing base rebuilds them.
+TEST_F(RegistryTest, LookupsOutlastRegistrationsThatDoNotReachThem) {
+  LinkNode epsilonNode(&Epsilon::Describe, 0);
+  ASSERT_TRUE(Library::Initialize().Ok());
+  Epsilon object;
+  const String depth("depth");
+  EXPECT_EQ(object.HasField(depth, kovra_api::kovraLookupAttribute), 0);  // built here
+  LinkNode etaNode(&Eta::Describe, 0);
+  ASSERT_TRUE(Library::Initialize().Ok());
+  const long before = sdk_test::HeapAllocations();
+  EXPECT_EQ(object.HasField(depth, kovra_api::kovraLookupAttribute), 0);
+  EXPECT_EQ(sdk_test::HeapAllocations(), before) << "nothing rebuilt";
+  LinkNode zetaNode(&Zeta::Describe, 0);
+  ASSERT_TRUE(Library::Initialize().Ok());
+  EXPECT_TRUE(object.SetAttributeValue(depth, 3).Ok()) << "the base's field is found";
 }
 
 TEST_F(RegistryTest, FindsAndCreatesByNameAndId) {

@@ -186,6 +186,9 @@ struct NarrowComparison {
   int equal;
 };
 
+const unsigned short kUnpaired[] = {0xD800, 'z'};
+const unsigned short kWithZero[] = {'e', 'd', 0, 'x'};
+
 TEST(StringTest, ComparisonWithNarrowText) {
   const std::vector<NarrowComparison> cases = {
       {"no data vs null", String(), nullptr, 1},
@@ -202,10 +205,20 @@ TEST(StringTest, ComparisonWithNarrowText) {
       {"text up to the zero unit", String(u"face\0junk", 4), "face", 1},
       {"longer text", String("face"), "faces", 0},
       {"unpaired surrogate as its narrow form", String(u"a\xd800", 2), "a\xef\xbf\xbd", 1},
+      {"surrogate pair", String(u"a\U0001F600"), "a\xf0\x9f\x98\x80", 1},
+      {"unpaired surrogate", String(kUnpaired, 2), "\xef\xbf\xbdz", 1},
+      {"zero unit inside against the text before it", String(kWithZero, 4), "ed", 0},
+      {"zero unit inside against a longer text", String(kWithZero, 4), "edx", 0},
   };
+  // Equals gives operator=='s answer without building the narrow form: it is asked first, on
+  // strings whose narrow form was never built, and allocates nothing.
+  const auto before = kovra_api::testing::GetAllocatorCounts();
+  for (const NarrowComparison& c : cases) EXPECT_EQ(c.string.Equals(c.text), c.equal) << c.label;
+  EXPECT_EQ(kovra_api::testing::GetAllocatorCounts().allocates, before.allocates);
   for (const NarrowComparison& c : cases) {
     EXPECT_EQ(c.string == c.text, c.equal) << c.label;
     EXPECT_EQ(c.string != c.text, !c.equal) << c.label;
+    EXPECT_EQ(c.string.Equals(c.text), c.equal) << c.label << ", after the narrow form was built";
   }
 }
 

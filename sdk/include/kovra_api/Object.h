@@ -52,6 +52,7 @@ class KOVRA_API Object : public Allocator {
   Result GetAttributeValue(const String& name, Array<Reference>& values) const;
 
   Result SetAttributeValue(const String& name, const String& value);
+  Result SetAttributeValue(const String& name, String&& value);  // the same; the text is moved in
   Result SetAttributeValue(const String& name, int value);
   Result SetAttributeValue(const String& name, double value);
   Result SetAttributeValue(const String& name, const Vector& value);
@@ -75,6 +76,11 @@ class KOVRA_API Object : public Allocator {
   Result AddElement(const String& elementClass, const String& key, Object*& out);
   Result GetElementsByField(const String& key,
                             Array<Object*>& children) const;  // replaces the contents
+  // The same call, logged and refused alike, with the children handed to receive in one call
+  // (count 0 and null children when there are none) instead of into an array; receive is not
+  // called when the call fails, and the children are valid only during that call.
+  typedef void (*ElementReceiver)(void* context, int count, Object* const* children);
+  Result GetElementsByField(const String& key, ElementReceiver receive, void* context) const;
   Result DeleteElement(Object* child);  // a child of this object, under any key
   Result DeleteElementsByField(const String& key);
 
@@ -84,6 +90,9 @@ class KOVRA_API Object : public Allocator {
   const ClassDescriptor* GetDescriptor() const;  // null when unbound
 
  private:
+  template <class Text>
+  Result StoreText(const String& name, Text&& value);
+
   ClassData* data_;
 };
 

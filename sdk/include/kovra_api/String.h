@@ -33,6 +33,10 @@ class KOVRA_API String {
   // unchanged.
   operator const char*() const;
 
+  // The same test as operator==(*this, text), made on the 16-bit text without building the
+  // narrow form.
+  int Equals(const char* text) const;
+
  private:
   void Assign(const unsigned short* text, int length);
   void Release();
