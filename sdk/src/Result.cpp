@@ -42,6 +42,14 @@ Result& Result::operator=(const Result& other) {
   return *this;
 }
 
+Result& Result::operator=(Result&& other) noexcept {
+  if (this == &other) return *this;
+  delete errors_;
+  errors_ = other.errors_;
+  other.errors_ = nullptr;
+  return *this;
+}
+
 Result::~Result() { delete errors_; }
 
 int Result::HasError() const { return errors_ != nullptr && !errors_->list.empty(); }
