@@ -38,6 +38,7 @@ class KOVRA_API String {
  private:
   friend class StringAccess;  // the library's own readers
 
+  // All-zero bytes (storage that Array has cleared) read as a string without data.
   enum Form : unsigned char { kNoData, kInline, kHeap };
   static const int kInlineUnits = 31;  // with the terminator, 64 bytes
 
