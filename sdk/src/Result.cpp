@@ -50,7 +50,19 @@ Result& Result::operator=(Result&& other) noexcept {
   return *this;
 }
 
-Result::~Result() { delete errors_; }
+namespace {
+
+// Out of line, so that destroying a success (the common case) is a test and a return.
+template <class Errors>
+__attribute__((noinline)) void DeleteErrors(Errors* errors) {
+  delete errors;
+}
+
+}  // namespace
+
+Result::~Result() {
+  if (errors_ != nullptr) DeleteErrors(errors_);
+}
 
 int Result::HasError() const { return errors_ != nullptr && !errors_->list.empty(); }
 
