@@ -60,6 +60,16 @@ class ReferenceAccess {
   }
 };
 
+// Reads a string's text without a call: the hot paths look up every field name.
+class StringAccess {
+ public:
+  static const unsigned short* Data(const String& text) {
+    if (text.form_ == String::kNoData) return nullptr;
+    return text.form_ == String::kInline ? text.storage_.units : text.storage_.heap;
+  }
+  static int Length(const String& text) { return text.length_; }
+};
+
 // The chain of link nodes, in the order they were built.
 class LinkNodeAccess {
  public:
@@ -94,11 +104,16 @@ bool TakeAllocationFailure();  // consumes one pending Allocator::operator new f
 // --- Live-instance counters.
 extern std::atomic<int> g_liveStrings;
 extern std::atomic<int> g_liveReferences;
+// A plain load and store, no locked read-modify-write: every string pays for it, and only tests
+// read the count. Exact while one thread at a time makes and destroys the instances.
+inline void CountLive(std::atomic<int>& counter, int delta) {
+  counter.store(counter.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
 
 // --- Text helpers.
 inline std::u16string_view View(const String& text) {
-  return std::u16string_view(reinterpret_cast<const char16_t*>(text.GetData()),
-                             text.GetData() == nullptr ? 0 : text.GetLength());
+  return std::u16string_view(reinterpret_cast<const char16_t*>(StringAccess::Data(text)),
+                             StringAccess::Length(text));
 }
 // The narrow text for log lines and messages.
 inline std::string Narrow(const String& text) {

@@ -480,9 +480,10 @@ Result Object::GetAttributeValue(const String& name, String& value) const {
     } else {
       value = TextOf(std::get<Reference>(*stored));
     }
-    return result;
+  } else {
+    result = NoValue(*data_->cls, name);
   }
-  return NoValue(*data_->cls, name);
+  return result;
 }
 
 Result Object::GetAttributeValue(const String& name, int& value) const {
@@ -493,9 +494,10 @@ Result Object::GetAttributeValue(const String& name, int& value) const {
   if (info == nullptr) return result;
   if (const ClassData::Value* stored = data_->Find(info->field)) {
     value = std::get<int>(*stored);
-    return result;
+  } else {
+    result = NoValue(*data_->cls, name);
   }
-  return NoValue(*data_->cls, name);
+  return result;
 }
 
 Result Object::GetAttributeValue(const String& name, double& value) const {
@@ -506,9 +508,10 @@ Result Object::GetAttributeValue(const String& name, double& value) const {
   if (info == nullptr) return result;
   if (const ClassData::Value* stored = data_->Find(info->field)) {
     value = std::get<double>(*stored);
-    return result;
+  } else {
+    result = NoValue(*data_->cls, name);
   }
-  return NoValue(*data_->cls, name);
+  return result;
 }
 
 Result Object::GetAttributeValue(const String& name, Vector& value) const {
@@ -517,9 +520,11 @@ Result Object::GetAttributeValue(const String& name, Vector& value) const {
   const FieldInfo* info =
       Attribute(*data_, "GetAttributeValue", name, Bit(Shape::kVector), "Vector", result);
   if (info == nullptr) return result;
-  const ClassData::Value* stored = data_->Find(info->field);
-  if (stored == nullptr) return NoValue(*data_->cls, name);
-  value = std::get<Vector>(*stored);
+  if (const ClassData::Value* stored = data_->Find(info->field)) {
+    value = std::get<Vector>(*stored);
+  } else {
+    result = NoValue(*data_->cls, name);
+  }
   return result;
 }
 
@@ -529,9 +534,11 @@ Result Object::GetAttributeValue(const String& name, Reference& value) const {
   const FieldInfo* info =
       Attribute(*data_, "GetAttributeValue", name, Bit(Shape::kReference), "Reference", result);
   if (info == nullptr) return result;
-  const ClassData::Value* stored = data_->Find(info->field);
-  if (stored == nullptr) return NoValue(*data_->cls, name);
-  value = ReadBack(std::get<Reference>(*stored));
+  if (const ClassData::Value* stored = data_->Find(info->field)) {
+    value = ReadBack(std::get<Reference>(*stored));
+  } else {
+    result = NoValue(*data_->cls, name);
+  }
   return result;
 }
 

@@ -42,7 +42,27 @@ Result& Result::operator=(const Result& other) {
   return *this;
 }
 
-Result::~Result() { delete errors_; }
+Result& Result::operator=(Result&& other) noexcept {
+  if (this == &other) return *this;
+  delete errors_;
+  errors_ = other.errors_;
+  other.errors_ = nullptr;
+  return *this;
+}
+
+namespace {
+
+// Out of line, so that destroying a success (the common case) is a test and a return.
+template <class Errors>
+__attribute__((noinline)) void DeleteErrors(Errors* errors) {
+  delete errors;
+}
+
+}  // namespace
+
+Result::~Result() {
+  if (errors_ != nullptr) DeleteErrors(errors_);
+}
 
 int Result::HasError() const { return errors_ != nullptr && !errors_->list.empty(); }
 

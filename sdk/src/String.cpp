@@ -125,47 +125,66 @@ std::size_t EncodeUtf8(const unsigned short* text, int length, char* out) {
 
 }  // namespace
 
-String::String() : data_(nullptr), length_(0), narrow_(nullptr) { ++internal::g_liveStrings; }
+String::String() : length_(0), form_(kNoData), narrow_(nullptr) {
+  internal::CountLive(internal::g_liveStrings, 1);
+}
 
+// The usual case, a field name up to its terminator, takes one pass: the units are copied while
+// the terminator is looked for, and only a text too long to keep inline is measured first.
 String::String(const unsigned short* text, int length)
-    : data_(nullptr), length_(0), narrow_(nullptr) {
-  ++internal::g_liveStrings;
+    : length_(0), form_(kNoData), narrow_(nullptr) {
+  internal::CountLive(internal::g_liveStrings, 1);
   if (text == nullptr) return;
-  Assign(text, length < 0 ? UnitsUpToTerminator(text) : length);
+  if (length < 0) {
+    // Each unit is stored before it is tested, so the terminator is copied with the text.
+#pragma GCC unroll 4
+    for (int units = 0; units <= kInlineUnits; ++units) {
+      const unsigned short unit = text[units];
+      storage_.units[units] = unit;
+      if (unit == 0) {
+        length_ = units;
+        form_ = kInline;
+        return;
+      }
+    }
+    length = kInlineUnits + 1 + UnitsUpToTerminator(text + kInlineUnits + 1);
+  }
+  Assign(text, length);
 }
 
 String::String(const char16_t* text, int length)
     : String(reinterpret_cast<const unsigned short*>(text), length) {}
 
-String::String(const char* text) : data_(nullptr), length_(0), narrow_(nullptr) {
-  ++internal::g_liveStrings;
+String::String(const char* text) : length_(0), form_(kNoData), narrow_(nullptr) {
+  internal::CountLive(internal::g_liveStrings, 1);
   *this = text;
 }
 
-String::String(const String& other) : data_(nullptr), length_(0), narrow_(nullptr) {
-  ++internal::g_liveStrings;
-  if (other.data_ != nullptr) Assign(other.data_, other.length_);
+String::String(const String& other) : length_(0), form_(kNoData), narrow_(nullptr) {
+  internal::CountLive(internal::g_liveStrings, 1);
+  if (other.form_ != kNoData) Assign(other.GetData(), other.length_);
 }
 
+// The text's block (or the inline units) changes hands; the narrow form goes with it.
 String::String(String&& other) noexcept
-    : data_(other.data_), length_(other.length_), narrow_(other.narrow_) {
-  ++internal::g_liveStrings;
-  other.data_ = nullptr;
+    : storage_(other.storage_), length_(other.length_), form_(other.form_), narrow_(other.narrow_) {
+  internal::CountLive(internal::g_liveStrings, 1);
   other.length_ = 0;
+  other.form_ = kNoData;
   other.narrow_ = nullptr;
 }
 
 String::~String() {
-  Release();
-  --internal::g_liveStrings;
+  if (form_ == kHeap || narrow_ != nullptr) Release();
+  internal::CountLive(internal::g_liveStrings, -1);
 }
 
 String& String::operator=(const String& other) {
   if (this == &other) return *this;
-  if (other.data_ == nullptr) {
+  if (other.form_ == kNoData) {
     Release();
   } else {
-    Assign(other.data_, other.length_);
+    Assign(other.GetData(), other.length_);
   }
   return *this;
 }
@@ -173,11 +192,12 @@ String& String::operator=(const String& other) {
 String& String::operator=(String&& other) noexcept {
   if (this == &other) return *this;
   Release();
-  data_ = other.data_;
+  storage_ = other.storage_;
   length_ = other.length_;
+  form_ = other.form_;
   narrow_ = other.narrow_;
-  other.data_ = nullptr;
   other.length_ = 0;
+  other.form_ = kNoData;
   other.narrow_ = nullptr;
   return *this;
 }
@@ -190,46 +210,70 @@ String& String::operator=(const char* text) {
   const std::size_t bytes = std::strlen(text);
   const auto* source = reinterpret_cast<const unsigned char*>(text);
   const std::size_t units = DecodeUtf8(source, bytes, nullptr);
+  // The text may be this string's own narrow form: it is decoded before anything is released.
+  if (units <= static_cast<std::size_t>(kInlineUnits)) {
+    unsigned short* heap = form_ == kHeap ? storage_.heap : nullptr;
+    DecodeUtf8(source, bytes, storage_.units);
+    storage_.units[units] = 0;
+    if (heap != nullptr) Allocator::deallocate(heap);
+    if (narrow_ != nullptr) Allocator::deallocate(narrow_);
+    narrow_ = nullptr;
+    length_ = static_cast<int>(units);
+    form_ = kInline;
+    return *this;
+  }
   auto* data =
       static_cast<unsigned short*>(Allocator::allocate((units + 1) * sizeof(unsigned short)));
-  // The text may be this string's own narrow form: decode before anything is released.
   if (data != nullptr) {
     DecodeUtf8(source, bytes, data);
     data[units] = 0;
   }
   Release();
   if (data == nullptr) return *this;
-  data_ = data;
+  storage_.heap = data;
   length_ = static_cast<int>(units);
+  form_ = kHeap;
   return *this;
 }
 
-// The text may lie inside this string's own data: the new block is filled before the old is freed.
+// The text may lie inside this string's own units or block: it is copied before the old block is
+// freed (and the inline units overlay the block's pointer, which is read first).
 void String::Assign(const unsigned short* text, int length) {
-  auto* data =
-      static_cast<unsigned short*>(Allocator::allocate((length + 1) * sizeof(unsigned short)));
-  if (data != nullptr) {
-    Allocator::copy(data, text, length * sizeof(unsigned short));
-    data[length] = 0;
+  unsigned short* heap = form_ == kHeap ? storage_.heap : nullptr;
+  if (narrow_ != nullptr) Allocator::deallocate(narrow_);
+  narrow_ = nullptr;
+  if (length <= kInlineUnits) {
+    Allocator::move(storage_.units, text, length * sizeof(unsigned short));
+    storage_.units[length] = 0;
+    length_ = length;
+    form_ = kInline;
+  } else {
+    auto* data =
+        static_cast<unsigned short*>(Allocator::allocate((length + 1) * sizeof(unsigned short)));
+    if (data != nullptr) {
+      Allocator::copy(data, text, length * sizeof(unsigned short));
+      data[length] = 0;
+      storage_.heap = data;
+    }
+    length_ = data != nullptr ? length : 0;
+    form_ = data != nullptr ? kHeap : kNoData;
   }
-  Release();
-  data_ = data;
-  length_ = data != nullptr ? length : 0;
+  if (heap != nullptr) Allocator::deallocate(heap);
 }
 
 void String::Release() {
-  if (data_ != nullptr) Allocator::deallocate(data_);
+  if (form_ == kHeap) Allocator::deallocate(storage_.heap);
   if (narrow_ != nullptr) Allocator::deallocate(narrow_);
-  data_ = nullptr;
   narrow_ = nullptr;
   length_ = 0;
+  form_ = kNoData;
 }
 
 const String& String::EmptyString() {
   // Never destroyed, so it serves static objects of every lifetime; and not counted as live.
   static const String* const empty = [] {
     const String* string = new String(u"", 0);
-    --internal::g_liveStrings;
+    internal::CountLive(internal::g_liveStrings, -1);
     return string;
   }();
   return *empty;
@@ -256,19 +300,20 @@ String String::Format(const char* format, ...) {
   return result;
 }
 
-int String::IsEmpty() const { return data_ == nullptr || length_ == 0; }
+int String::IsEmpty() const { return length_ == 0; }
 
-const unsigned short* String::GetData() const { return data_; }
+const unsigned short* String::GetData() const { return StringAccess::Data(*this); }
 
 int String::GetLength() const { return length_; }
 
 String::operator const char*() const {
-  if (data_ == nullptr || length_ == 0) return "";
+  if (length_ == 0) return "";
   if (narrow_ == nullptr) {
-    const std::size_t bytes = EncodeUtf8(data_, length_, nullptr);
+    const unsigned short* data = GetData();
+    const std::size_t bytes = EncodeUtf8(data, length_, nullptr);
     char* narrow = static_cast<char*>(Allocator::allocate(bytes + 1));
     if (narrow == nullptr) return "";
-    EncodeUtf8(data_, length_, narrow);
+    EncodeUtf8(data, length_, narrow);
     narrow[bytes] = 0;
     narrow_ = narrow;
   }
@@ -329,7 +374,7 @@ String FromUtf16(std::u16string_view text) {
 const String& NoDataString() {
   static const String* const none = [] {
     const String* string = new String();
-    --g_liveStrings;
+    CountLive(g_liveStrings, -1);
     return string;
   }();
   return *none;

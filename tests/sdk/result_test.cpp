@@ -81,6 +81,39 @@ TEST(ResultTest, CopiesAreIndependent) {
   EXPECT_EQ(Narrow(assigned.GetMessage()), "original");
 }
 
+// A move hands the errors over without copying them and leaves a success behind.
+TEST(ResultTest, MovesHandTheErrorsOverAndLeaveASuccess) {
+  Result failed(kovra_api::kovraErrorNoValue, String("first"));
+  failed.AddError(Error(kovra_api::kovraErrorBadIndex, String("second")));
+  Result target(kovra_api::kovraErrorUnresolved, String("replaced"));
+  const long before = sdk_test::HeapAllocations();
+
+  Result moved(std::move(failed));
+  EXPECT_TRUE(failed.Ok());
+  EXPECT_EQ(failed.GetErrorCount(), 0);
+  ASSERT_EQ(moved.GetErrorCount(), 2);
+  EXPECT_EQ(moved.GetErrorCode(1), kovra_api::kovraErrorBadIndex);
+
+  target = std::move(moved);
+  EXPECT_TRUE(moved.Ok());
+  ASSERT_EQ(target.GetErrorCount(), 2);
+  EXPECT_EQ(target.GetErrorCode(0), kovra_api::kovraErrorNoValue);
+  const long afterMoves = sdk_test::HeapAllocations();
+  EXPECT_EQ(Narrow(target.GetMessage()), "first; second") << "the messages came along";
+
+  Result& alias = target;
+  target = std::move(alias);
+  EXPECT_EQ(target.GetErrorCount(), 2) << "moving into itself keeps the errors";
+
+  target = std::move(moved);  // a success moved over errors
+  EXPECT_TRUE(target.Ok());
+  EXPECT_EQ(afterMoves, before) << "moves copy nothing";
+
+  // A moved-from result can take errors again.
+  failed.AddError(Error(kovra_api::kovraErrorBadArgument));
+  EXPECT_EQ(failed.GetErrorCode(0), kovra_api::kovraErrorBadArgument);
+}
+
 TEST(ErrorTest, CarriesCodeAndMessage) {
   const Error plain(16);
   EXPECT_EQ(plain.GetCode(), 16);

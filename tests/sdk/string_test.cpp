@@ -263,4 +263,172 @@ TEST(StringTest, SurvivesRelocationAsRawBytes) {
   EXPECT_EQ(kovra_api::testing::LiveStrings(), before);
 }
 
+// Texts around the longest one a string keeps inside itself (31 units), and the longer ones that
+// get a block of their own.
+std::u16string TextOf(int units) {
+  std::u16string text;
+  for (int i = 0; i < units; ++i) text += static_cast<char16_t>(u'a' + i % 26);
+  return text;
+}
+
+const int kLengths[] = {0, 1, 27, 30, 31, 32, 33, 200};
+
+long AllocatorBlocks() {
+  const auto counts = kovra_api::testing::GetAllocatorCounts();
+  return counts.allocates - counts.deallocates;
+}
+
+TEST(StringTest, EveryConstructionKeepsTheWholeTextAroundTheInlineLength) {
+  for (const int units : kLengths) {
+    SCOPED_TRACE(units);
+    const std::u16string text = TextOf(units);
+    const std::string narrow(text.begin(), text.end());
+    const String upToTerminator(reinterpret_cast<const unsigned short*>(text.c_str()), -1);
+    const String counted(reinterpret_cast<const unsigned short*>(text.c_str()), units);
+    const String fromNarrow(narrow.c_str());
+    for (const String* s : {&upToTerminator, &counted, &fromNarrow}) {
+      ASSERT_NE(s->GetData(), nullptr);
+      EXPECT_EQ(s->GetLength(), units);
+      EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(s->GetData()), units), text);
+      EXPECT_EQ(s->GetData()[units], 0) << "zero-terminated";
+      EXPECT_EQ(Narrow(*s), narrow);
+    }
+  }
+  // Fewer units than bytes: two-byte characters up to the inline length and one past it.
+  for (const int units : {31, 32}) {
+    std::string narrow;
+    for (int i = 0; i < units; ++i) narrow += "\xc3\xa9";
+    const String text(narrow.c_str());
+    EXPECT_EQ(text.GetLength(), units);
+    EXPECT_EQ(Units(text), std::vector<unsigned short>(units, 0x00E9));
+    EXPECT_EQ(Narrow(text), narrow);
+  }
+}
+
+// A field name (the longest has 27 units) takes no block; a longer text exactly one.
+TEST(StringTest, TextsUpToTheInlineLengthTakeNoBlock) {
+  for (const int units : kLengths) {
+    SCOPED_TRACE(units);
+    const std::u16string text = TextOf(units);
+    const auto before = kovra_api::testing::GetAllocatorCounts();
+    {
+      const String name(reinterpret_cast<const unsigned short*>(text.c_str()), -1);
+      const String copy(name);
+      EXPECT_EQ(copy.GetLength(), units);
+    }
+    const auto after = kovra_api::testing::GetAllocatorCounts();
+    EXPECT_EQ(after.allocates - before.allocates, units <= 31 ? 0 : 2);
+    EXPECT_EQ(after.deallocates - before.deallocates, units <= 31 ? 0 : 2);
+  }
+}
+
+// Every pair of kinds (no data, inline, a block of its own): copies and moves give the source's
+// text, leave nothing behind and release what the target held.
+TEST(StringTest, CopiesAndMovesAcrossTheInlineLength) {
+  std::vector<int> lengths = {-1};  // no data
+  lengths.insert(lengths.end(), std::begin(kLengths), std::end(kLengths));
+  auto make = [](int units) {
+    if (units < 0) return String();
+    const std::u16string text = TextOf(units);
+    String made(reinterpret_cast<const unsigned short*>(text.c_str()), units);
+    (void)static_cast<const char*>(made);  // with its narrow form, which must follow or go
+    return made;
+  };
+  auto same = [](const String& s, int units) {
+    if (units < 0) return s.GetData() == nullptr && s.GetLength() == 0;
+    const std::u16string text = TextOf(units);
+    return s.GetData() != nullptr && s.GetLength() == units &&
+           std::u16string(reinterpret_cast<const char16_t*>(s.GetData()), units) == text &&
+           s.GetData()[units] == 0 && Narrow(s) == std::string(text.begin(), text.end());
+  };
+  const int strings = kovra_api::testing::LiveStrings();
+  const long blocks = AllocatorBlocks();
+  for (const int from : lengths) {
+    for (const int to : lengths) {
+      SCOPED_TRACE(std::to_string(from) + " into " + std::to_string(to));
+      const String source = make(from);
+      String copied = make(to);
+      copied = source;
+      EXPECT_TRUE(same(copied, from));
+      EXPECT_TRUE(same(source, from)) << "the source of a copy is unchanged";
+
+      String moving = make(from);
+      String moved = make(to);
+      moved = std::move(moving);
+      EXPECT_TRUE(same(moved, from));
+      EXPECT_EQ(moving.GetData(), nullptr) << "a moved-from string has no data";
+
+      String constructed(std::move(moved));
+      EXPECT_TRUE(same(constructed, from));
+      EXPECT_EQ(moved.GetData(), nullptr);
+      moved = "reused";  // a moved-from string takes a new text
+      EXPECT_EQ(Narrow(moved), "reused");
+    }
+  }
+  EXPECT_EQ(kovra_api::testing::LiveStrings(), strings);
+  EXPECT_EQ(AllocatorBlocks(), blocks) << "every block released";
+}
+
+TEST(StringTest, SelfAssignmentKeepsTheText) {
+  for (const int units : kLengths) {
+    SCOPED_TRACE(units);
+    const std::u16string text = TextOf(units);
+    const std::string narrow(text.begin(), text.end());
+    String s(narrow.c_str());
+    String& alias = s;
+    s = alias;
+    EXPECT_EQ(Narrow(s), narrow);
+    s = std::move(alias);
+    EXPECT_EQ(Narrow(s), narrow);
+    s = static_cast<const char*>(s);  // its own narrow form
+    EXPECT_EQ(Narrow(s), narrow);
+    EXPECT_EQ(s.GetLength(), units);
+  }
+}
+
+// Array relocates strings as raw bytes: inline texts and texts in blocks of their own, with their
+// narrow forms, survive growing and removal, and GetData follows each string to its new place.
+TEST(StringTest, InlineAndHeldTextsSurviveRelocationAsRawBytes) {
+  const int strings = kovra_api::testing::LiveStrings();
+  const long blocks = AllocatorBlocks();
+  {
+    kovra_api::Array<String> array;
+    std::vector<std::u16string> texts;
+    for (int round = 0; round < 6; ++round) {
+      for (const int units : kLengths) {
+        texts.push_back(TextOf(units + round));
+        const String item(reinterpret_cast<const unsigned short*>(texts.back().c_str()), -1);
+        array.Append(item);
+        (void)static_cast<const char*>(array[array.GetCount() - 1]);
+      }
+    }
+    auto check = [&](std::size_t first) {
+      ASSERT_EQ(static_cast<std::size_t>(array.GetCount()), texts.size() - first);
+      for (int i = 0; i < array.GetCount(); ++i) {
+        const std::u16string& text = texts[first + i];
+        const String& s = array[i];
+        const auto* data = reinterpret_cast<const char16_t*>(s.GetData());
+        ASSERT_EQ(std::u16string(data, s.GetLength()), text) << i;
+        EXPECT_EQ(Narrow(s), std::string(text.begin(), text.end())) << i;
+      }
+    };
+    check(0);
+    array.RemoveAt(0);
+    array.RemoveAt(0);
+    check(2);
+  }
+  EXPECT_EQ(kovra_api::testing::LiveStrings(), strings);
+  EXPECT_EQ(AllocatorBlocks(), blocks);
+}
+
+TEST(StringTest, DataStaysPutWhileTheStringIsUnchanged) {
+  for (const int units : kLengths) {
+    const std::u16string text = TextOf(units);
+    const String s(reinterpret_cast<const unsigned short*>(text.c_str()), -1);
+    const unsigned short* data = s.GetData();
+    (void)static_cast<const char*>(s);
+    EXPECT_EQ(s.GetData(), data) << units << ": the narrow form moves nothing";
+  }
+}
+
 }  // namespace

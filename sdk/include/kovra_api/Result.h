@@ -28,7 +28,10 @@ class KOVRA_API Result {
   explicit Result(int code);  // 0: success; any other code: one error
   Result(int code, const String& message);
   Result(const Result& other);
+  // A moved-from result is a success.
+  Result(Result&& other) noexcept : errors_(other.errors_) { other.errors_ = nullptr; }
   Result& operator=(const Result& other);
+  Result& operator=(Result&& other) noexcept;
   virtual ~Result();
 
   int HasError() const;

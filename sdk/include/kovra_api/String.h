@@ -4,8 +4,10 @@
 
 namespace kovra_api {
 
-// The library's string: 16-bit text, or no data at all. It holds one owning pointer to its text
-// and one to its narrow form, and no pointer into itself, so it may be relocated as raw bytes.
+// The library's string: 16-bit text, or no data at all. A text of up to kInlineUnits units (every
+// field name) is kept inside the object, a longer one in a block of its own; the narrow form, once
+// asked for, in a block of its own. It holds no pointer into itself, so it may be relocated as raw
+// bytes; what GetData returns stays valid while the string is neither changed nor moved.
 class KOVRA_API String {
  public:
   String();                                        // no data
@@ -38,11 +40,21 @@ class KOVRA_API String {
   int Equals(const char* text) const;
 
  private:
+  friend class StringAccess;  // the library's own readers
+
+  // All-zero bytes (storage that Array has cleared) read as a string without data.
+  enum Form : unsigned char { kNoData, kInline, kHeap };
+  static const int kInlineUnits = 31;  // with the terminator, 64 bytes
+
   void Assign(const unsigned short* text, int length);
   void Release();
 
-  unsigned short* data_;
-  int length_;
+  union Storage {
+    unsigned short* heap;                    // kHeap
+    unsigned short units[kInlineUnits + 1];  // kInline, zero-terminated
+  } storage_;
+  int length_;  // 0 without data
+  Form form_;
   mutable char* narrow_;
 };
 

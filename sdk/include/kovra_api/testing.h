@@ -57,7 +57,8 @@ KOVRA_API void RefuseAttachments(const char* message);
 // key fails with kovraErrorRefused and changes nothing, until the hooks are reset.
 KOVRA_API void FailOperation(const char* operation, const char* nameOrKey);
 
-// Live instances (constructed and not yet destroyed).
+// Live instances (constructed and not yet destroyed). Counted without locking, so exact while one
+// thread at a time makes and destroys them.
 KOVRA_API int LiveStrings();
 KOVRA_API int LiveReferences();
 
