@@ -332,11 +332,13 @@ int operator==(const String& first, const String& second) {
 }
 
 int String::Equals(const char* text) const {
-  if (text == nullptr) return data_ == nullptr;
+  const unsigned short* data = GetData();
+  const int length = GetLength();
+  if (text == nullptr) return data == nullptr;
   const auto* expected = reinterpret_cast<const unsigned char*>(text);
   std::size_t at = 0;
-  for (int i = 0; i < length_;) {
-    const unsigned short unit = data_[i];
+  for (int i = 0; i < length;) {
+    const unsigned short unit = data[i];
     if (unit < 0x80) {
       // The whole text counts: a zero unit inside the string is a byte of its narrow form, which
       // the terminated text cannot hold.
@@ -346,12 +348,12 @@ int String::Equals(const char* text) const {
       continue;
     }
     // One code point at a time: a surrogate pair together, anything else alone.
-    const int units = data_[i] >= 0xD800 && data_[i] <= 0xDBFF && i + 1 < length_ &&
-                              data_[i + 1] >= 0xDC00 && data_[i + 1] <= 0xDFFF
+    const int units = data[i] >= 0xD800 && data[i] <= 0xDBFF && i + 1 < length &&
+                              data[i + 1] >= 0xDC00 && data[i + 1] <= 0xDFFF
                           ? 2
                           : 1;
     char encoded[4];
-    const std::size_t bytes = EncodeUtf8(data_ + i, units, encoded);
+    const std::size_t bytes = EncodeUtf8(data + i, units, encoded);
     for (std::size_t k = 0; k < bytes; ++k, ++at) {
       if (expected[at] != static_cast<unsigned char>(encoded[k])) return 0;
     }
