@@ -39,8 +39,12 @@ function(kovra_add_module target)
     DEPENDS ${generator_sources} ${ARG_SCHEMAS} ${catalogue}
     COMMENT "Generating ${target} from its schema descriptions"
     VERBATIM)
+  # A target of its own, so that generating waits for nothing but the configure step (the module's
+  # link dependencies would otherwise be built first).
+  add_custom_target(${target}_sources DEPENDS ${outputs})
 
   add_library(${target} SHARED ${sources} $<TARGET_OBJECTS:kovra_frame>)
+  add_dependencies(${target} ${target}_sources)
   target_include_directories(${target} PUBLIC ${out}/include ${PROJECT_SOURCE_DIR}/include
                              PRIVATE ${out} ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC kovraSDK PRIVATE kovra_warnings)

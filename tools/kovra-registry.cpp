@@ -4,8 +4,9 @@
 //   kovra-registry [--json] [--module PATH]
 //
 // By default a short listing per namespace; with --json one JSON object per line and per class,
-// in the order the library registered them. Exits with 1 when the module cannot be loaded or a
-// registration failed, with 2 on a bad command line.
+// in the order the library registered them. Exits with 1 when the module cannot be loaded, a
+// registration failed, the module registered no class or the output could not be written, with 2
+// on a bad command line.
 
 #include <dlfcn.h>
 #include <kovra_api/ClassDescriptor.h>
@@ -13,6 +14,7 @@
 #include <kovra_api/Result.h>
 #include <kovra_api/String.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -110,6 +112,14 @@ void PrintListing() {
   }
 }
 
+int ModuleClasses() {
+  int count = 0;
+  for (int i = 0; i < kovra_api::Library::GetClassCount(); ++i) {
+    count += kovra_api::Library::GetClassAt(i)->IsFromLinkNode() ? 1 : 0;
+  }
+  return count;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: kovra-registry [--json] [--module PATH]\n");
   return 2;
@@ -133,6 +143,7 @@ int main(int argc, char** argv) {
   // An application initializes the library, then loads the module; the library registers the
   // module's classes when it is initialized again.
   kovra_api::Result result = kovra_api::Library::Initialize();
+  const int before = ModuleClasses();
   void* handle = dlopen(module, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     std::fprintf(stderr, "kovra-registry: cannot load %s: %s\n", module, dlerror());
@@ -147,6 +158,12 @@ int main(int argc, char** argv) {
                  static_cast<const char*>(result.GetMessage()));
     return 1;
   }
+  // Anything else that loads (the library itself, an unrelated library) would list only the
+  // library's classes, which is no listing of a module.
+  if (ModuleClasses() == before) {
+    std::fprintf(stderr, "kovra-registry: the module \"%s\" registered no class\n", module);
+    return 1;
+  }
 
   if (json) {
     for (int i = 0; i < kovra_api::Library::GetClassCount(); ++i) {
@@ -154,6 +171,10 @@ int main(int argc, char** argv) {
     }
   } else {
     PrintListing();
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "kovra-registry: cannot write the listing: %s\n", std::strerror(errno));
+    return 1;
   }
   return 0;
 }

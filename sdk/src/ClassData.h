@@ -32,7 +32,8 @@ class ClassData {
   const internal::ClassInfo* cls = nullptr;
   Object* owner = nullptr;
   std::vector<Slot> slots;
-  std::vector<Child> children;  // in the order they were attached
+  std::vector<Child> children;              // in the order they were attached
+  internal::HandleLink* handles = nullptr;  // shared by the object's handles, made on first use
 
   const Value* Find(const FieldDescriptor* field) const {
     for (const Slot& slot : slots) {

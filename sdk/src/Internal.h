@@ -12,14 +12,51 @@
 
 namespace kovra_api {
 
+namespace internal {
+
+// What the handles on one object share. The object holds one share until it is destroyed, each
+// handle one more; the last one frees it. A destroyed IdObject leaves its id here.
+struct HandleLink {
+  std::atomic<int> shares;
+  Object* object;     // null once the object is destroyed
+  std::u16string id;  // the id the object had when it was destroyed
+};
+
+// The link of an object's handles (made on first use), and the end of it when the object goes:
+// called by the destructors of the library's classes (while an IdObject is still one, so that its
+// id can be kept) and by Object's own.
+HandleLink* LinkOf(Object* object);
+void ReleaseHandles(Object* object);
+
+// The "id" stored in an IdObject, or null when it has none (or an empty one).
+const String* StoredId(const Object* object);
+
+}  // namespace internal
+
 // Reads and writes a reference's parts: the library gives handle references texts of their own.
 class ReferenceAccess {
  public:
   static const String& Text(const Reference& reference) { return reference.text_; }
-  static Object* Target(const Reference& reference) { return reference.object_; }
-  static void Assign(Reference& reference, const String& text, Object* target) {
+  static const Handle& HandleOf(const Reference& reference) { return reference.handle_; }
+  static Object* Target(const Reference& reference) { return reference.handle_.GetObject(); }
+  static internal::HandleLink* Link(const Handle& handle) { return handle.link_; }
+  // A handle whose object was destroyed.
+  static bool Gone(const Reference& reference) {
+    return reference.handle_.link_ != nullptr && reference.handle_.link_->object == nullptr;
+  }
+  // Whether the text is the target's id as the library read it (so not the caller's own).
+  static bool TextOfTarget(const Reference& reference) { return reference.textOfTarget_ != 0; }
+  static void Assign(Reference& reference, const String& text, const Handle& handle,
+                     bool textOfTarget) {
     reference.text_ = text;
-    reference.object_ = target;
+    reference.handle_ = handle;
+    reference.textOfTarget_ = textOfTarget ? 1 : 0;
+  }
+  // What is stored follows its target: a text the library gave a handle is not kept.
+  static void DropTextOfTarget(Reference& reference) {
+    if (reference.textOfTarget_ == 0) return;
+    reference.text_ = String();
+    reference.textOfTarget_ = 0;
   }
 };
 

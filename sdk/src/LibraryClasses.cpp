@@ -34,6 +34,7 @@ void Bind(kovra_api::Object* object, int index) {
     if (kovra_api::internal::Logging()) kovra_api::internal::Log(#Name "()");     \
   }                                                                               \
   Name::~Name() {                                                                 \
+    kovra_api::internal::ReleaseHandles(this);                                    \
     if (kovra_api::internal::Logging()) kovra_api::internal::Log("~" #Name "()"); \
   }                                                                               \
   static kovra_api::Object* Make##Name() { return new Name; }

@@ -146,31 +146,63 @@ std::vector<T> Copy(const Array<T>& values) {
 
 // --- References.
 
-// The "id" stored in an IdObject, or null when it has none (or an empty one).
-const String* StoredId(const Object* object) {
-  if (dynamic_cast<const kovra60::IdObject*>(object) == nullptr) return nullptr;
-  const ClassData* data = object->GetImplementation();
-  if (data->cls == nullptr) return nullptr;
-  const FieldInfo* info = data->cls->FindField(u"id");
-  if (info == nullptr) return nullptr;
-  const auto* id = data->Find(info->field);
-  const String* text = id != nullptr ? std::get_if<String>(id) : nullptr;
-  return text != nullptr && !text->IsEmpty() ? text : nullptr;
-}
-
-// A handle reference without a text of its own reads back with the id of its IdObject.
-const String& TextOf(const Reference& reference) {
-  const String& text = ReferenceAccess::Text(reference);
-  if (!text.IsEmpty()) return text;
+// A handle reference without a text of its own reads back with the id of its IdObject (the id it
+// had when it was destroyed, for a target that is gone).
+String TextOf(const Reference& reference) {
   const Object* target = ReferenceAccess::Target(reference);
-  const String* id = target != nullptr ? StoredId(target) : nullptr;
+  if (target == nullptr) return reference.GetString();
+  const String& text = ReferenceAccess::Text(reference);
+  if (!text.IsEmpty() && !ReferenceAccess::TextOfTarget(reference)) return text;
+  const String* id = internal::StoredId(target);
   return id != nullptr ? *id : text;
 }
 
+// A live handle comes back with its target's id as the library's text; a handle whose target is
+// gone comes back as the text it reads as, without an object.
 Reference ReadBack(const Reference& stored) {
+  if (ReferenceAccess::Target(stored) == nullptr) return Reference(TextOf(stored));
   Reference copy;
-  ReferenceAccess::Assign(copy, TextOf(stored), ReferenceAccess::Target(stored));
+  ReferenceAccess::Assign(copy, TextOf(stored), ReferenceAccess::HandleOf(stored),
+                          ReferenceAccess::Text(stored).IsEmpty());
   return copy;
+}
+
+// Whether an ID-reference field takes the target: an IdObject of the field's class (or of a class
+// derived from it); without a class facet any IdObject.
+bool TakesTarget(const FieldDescriptor& field, const Object* target) {
+  if (dynamic_cast<const kovra60::IdObject*>(target) == nullptr) return false;
+  const ClassInfo* cls = target->GetImplementation()->cls;
+  if (!field.HasClass()) return true;
+  return cls != nullptr && cls->IsOrDerivesFrom(internal::View(field.GetClass()));
+}
+
+Result WrongTarget(const ClassInfo& cls, const String& name, const FieldDescriptor& field,
+                   const Object* target) {
+  const ClassInfo* targetClass = target->GetImplementation()->cls;
+  const std::string takes = field.HasClass() ? Quoted(field.GetClass()) : std::string("IdObject");
+  const std::string given =
+      dynamic_cast<const kovra60::IdObject*>(target) == nullptr && targetClass != nullptr
+          ? ClassName(targetClass) + " (no IdObject)"
+          : ClassName(targetClass);
+  return Failure(kovraErrorWrongTarget, ClassName(&cls) + " field " + Quoted(name) +
+                                            " takes objects of " + takes + ", not " + given);
+}
+
+// The references a write stores: checked against an ID-reference field (the first refused target
+// sets the failure and nothing is stored), and without the texts the library gave their handles,
+// so that each keeps following its object.
+bool Storable(const ClassInfo& cls, const String& name, const FieldDescriptor& field,
+              std::vector<Reference>& references, Result& failure) {
+  const bool idKind = IsIdKind(field);
+  for (Reference& reference : references) {
+    const Object* target = ReferenceAccess::Target(reference);
+    if (idKind && target != nullptr && !TakesTarget(field, target)) {
+      failure = WrongTarget(cls, name, field, target);
+      return false;
+    }
+    ReferenceAccess::DropTextOfTarget(reference);
+  }
+  return true;
 }
 
 Object* Root(const Object* object) {
@@ -185,7 +217,7 @@ Object* FindById(Object* root, std::u16string_view id) {
   while (!pending.empty()) {
     Object* object = pending.back();
     pending.pop_back();
-    const String* stored = StoredId(object);
+    const String* stored = internal::StoredId(object);
     if (stored != nullptr && internal::View(*stored) == id) return object;
     const auto& children = object->GetImplementation()->children;
     for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(it->object);
@@ -196,7 +228,7 @@ Object* FindById(Object* root, std::u16string_view id) {
 Object* Target(const Object& from, const Reference& reference, bool idKind,
                Configuration* configuration) {
   if (Object* object = ReferenceAccess::Target(reference)) return object;
-  const String& text = ReferenceAccess::Text(reference);
+  const String text = TextOf(reference);
   if (text.IsEmpty()) return nullptr;
   if (idKind) return FindById(Root(&from), internal::View(text));
   if (configuration != nullptr) {
@@ -207,8 +239,18 @@ Object* Target(const Object& from, const Reference& reference, bool idKind,
   return nullptr;
 }
 
+// A resolved reference: the stored text (or the target's id) with a handle on the object found.
+void AssignResolved(Reference& resolved, const Reference& stored, Object* object) {
+  if (object != nullptr && object == ReferenceAccess::Target(stored)) {
+    ReferenceAccess::Assign(resolved, TextOf(stored), ReferenceAccess::HandleOf(stored),
+                            ReferenceAccess::Text(stored).IsEmpty());
+  } else {
+    ReferenceAccess::Assign(resolved, TextOf(stored), Handle(object), false);
+  }
+}
+
 std::string Unresolved(const ClassInfo& cls, const String& name, const Reference& reference) {
-  const String& text = ReferenceAccess::Text(reference);
+  const String text = TextOf(reference);
   return ClassName(&cls) + " field " + Quoted(name) + ": cannot resolve " +
          (text.IsEmpty() ? std::string("an empty reference") : Quoted(text));
 }
@@ -307,12 +349,28 @@ bool CheckAttachment(const Object* child, const Object* owner, const char* opera
 
 }  // namespace
 
+namespace internal {
+
+const String* StoredId(const Object* object) {
+  if (dynamic_cast<const kovra60::IdObject*>(object) == nullptr) return nullptr;
+  const ClassData* data = object->GetImplementation();
+  if (data->cls == nullptr) return nullptr;
+  const FieldInfo* info = data->cls->FindField(u"id");
+  if (info == nullptr) return nullptr;
+  const auto* id = data->Find(info->field);
+  const String* text = id != nullptr ? std::get_if<String>(id) : nullptr;
+  return text != nullptr && !text->IsEmpty() ? text : nullptr;
+}
+
+}  // namespace internal
+
 // --- Construction, binding, readers
 
 Object::Object() : data_(new ClassData) {}
 
 // Leaves the owner first, then destroys the children, each detached before it is deleted.
 Object::~Object() {
+  internal::ReleaseHandles(this);
   Detach(this);
   std::vector<ClassData::Child> children;
   children.swap(data_->children);
@@ -556,7 +614,11 @@ Result Object::SetAttributeValue(const String& name, const Reference& value) {
   Result result;
   const FieldInfo* info =
       Attribute(*data_, "SetAttributeValue", name, Bit(Shape::kReference), "Reference", result);
-  if (info != nullptr) data_->Store(info->field, value);
+  if (info == nullptr) return result;
+  std::vector<Reference> stored{value};
+  if (Storable(*data_->cls, name, *info->field, stored, result)) {
+    data_->Store(info->field, std::move(stored.front()));
+  }
   return result;
 }
 
@@ -583,7 +645,11 @@ Result Object::SetAttributeValue(const String& name, const Array<Reference>& val
   Result result;
   const FieldInfo* info =
       Attribute(*data_, "SetAttributeValue", name, Bit(Shape::kReferences), "Reference[]", result);
-  if (info != nullptr) data_->Store(info->field, Copy(values));
+  if (info == nullptr) return result;
+  std::vector<Reference> stored = Copy(values);
+  if (Storable(*data_->cls, name, *info->field, stored, result)) {
+    data_->Store(info->field, std::move(stored));
+  }
   return result;
 }
 
@@ -603,10 +669,12 @@ Result Object::AddAttributeValue(const String& name, const Reference& value) {
   const FieldInfo* info =
       Attribute(*data_, "AddAttributeValue", name, Bit(Shape::kReferences), "Reference", result);
   if (info == nullptr) return result;
+  std::vector<Reference> added{value};
+  if (!Storable(*data_->cls, name, *info->field, added, result)) return result;
   if (ClassData::Value* stored = data_->Find(info->field)) {
-    std::get<std::vector<Reference>>(*stored).push_back(value);
+    std::get<std::vector<Reference>>(*stored).push_back(std::move(added.front()));
   } else {
-    data_->Store(info->field, std::vector<Reference>{value});
+    data_->Store(info->field, std::move(added));
   }
   return result;
 }
@@ -628,7 +696,7 @@ Result Object::ResolveAttributeValue(const String& name, Reference& target,
     return Failure(kovraErrorUnresolved, Unresolved(*data_->cls, name, reference));
   }
   Reference resolved;
-  ReferenceAccess::Assign(resolved, TextOf(reference), object);
+  AssignResolved(resolved, reference, object);
   target = resolved;
   return result;
 }
@@ -658,7 +726,7 @@ Result Object::ResolveAttributeValue(const String& name, Array<Reference>& targe
   for (const Reference* entry : entries) {
     Reference item;
     Object* object = Target(*this, *entry, idKind, configuration);
-    ReferenceAccess::Assign(item, TextOf(*entry), object);
+    AssignResolved(item, *entry, object);
     if (object == nullptr) {
       result.AddError(
           Error(kovraErrorUnresolved, String(Unresolved(*data_->cls, name, *entry).c_str())));

@@ -3,15 +3,63 @@
 #include <string>
 #include <unordered_map>
 
+#include "ClassData.h"
 #include "Internal.h"
 
 namespace kovra_api {
 
-Handle::Handle() : object_(nullptr) {}
+namespace internal {
 
-Handle::Handle(Object* object) : object_(object) {}
+namespace {
 
-Object* Handle::GetObject() const { return object_; }
+void Share(HandleLink* link) {
+  if (link != nullptr) link->shares.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Unshare(HandleLink* link) {
+  if (link != nullptr && link->shares.fetch_sub(1, std::memory_order_acq_rel) == 1) delete link;
+}
+
+}  // namespace
+
+HandleLink* LinkOf(Object* object) {
+  ClassData* data = object->GetImplementation();
+  if (data->handles == nullptr) data->handles = new HandleLink{{1}, object, {}};
+  return data->handles;
+}
+
+void ReleaseHandles(Object* object) {
+  ClassData* data = object->GetImplementation();
+  HandleLink* link = data->handles;
+  if (link == nullptr) return;
+  data->handles = nullptr;
+  if (const String* id = StoredId(object)) link->id = std::u16string(View(*id));
+  link->object = nullptr;
+  Unshare(link);
+}
+
+}  // namespace internal
+
+Handle::Handle() : link_(nullptr) {}
+
+Handle::Handle(Object* object) : link_(nullptr) {
+  if (object == nullptr) return;
+  link_ = internal::LinkOf(object);
+  internal::Share(link_);
+}
+
+Handle::Handle(const Handle& other) : link_(other.link_) { internal::Share(link_); }
+
+Handle& Handle::operator=(const Handle& other) {
+  internal::Share(other.link_);  // first: the two may share a link
+  internal::Unshare(link_);
+  link_ = other.link_;
+  return *this;
+}
+
+Handle::~Handle() { internal::Unshare(link_); }
+
+Object* Handle::GetObject() const { return link_ != nullptr ? link_->object : nullptr; }
 
 int operator==(const Handle& first, const Handle& second) {
   return first.GetObject() == second.GetObject();
@@ -19,39 +67,50 @@ int operator==(const Handle& first, const Handle& second) {
 
 int operator!=(const Handle& first, const Handle& second) { return !(first == second); }
 
-Reference::Reference() : object_(nullptr) { ++internal::g_liveReferences; }
+Reference::Reference() : textOfTarget_(0) { ++internal::g_liveReferences; }
 
-Reference::Reference(const String& text) : text_(text), object_(nullptr) {
+Reference::Reference(const String& text) : text_(text), textOfTarget_(0) {
   ++internal::g_liveReferences;
 }
 
 // A handle reference has no text of its own; the library may give it one when it reads it back.
-Reference::Reference(const Handle& handle) : object_(handle.GetObject()) {
+Reference::Reference(const Handle& handle) : handle_(handle), textOfTarget_(0) {
   ++internal::g_liveReferences;
 }
 
-Reference::Reference(const Reference& other) : text_(other.text_), object_(other.object_) {
+Reference::Reference(const Reference& other)
+    : text_(other.text_), handle_(other.handle_), textOfTarget_(other.textOfTarget_) {
   ++internal::g_liveReferences;
 }
 
 Reference& Reference::operator=(const Reference& other) {
   text_ = other.text_;
-  object_ = other.object_;
+  handle_ = other.handle_;
+  textOfTarget_ = other.textOfTarget_;
   return *this;
 }
 
 Reference::~Reference() { --internal::g_liveReferences; }
 
-String Reference::GetString() const { return text_; }
+// Once the target is gone its kept id stands for the text the library would have given.
+String Reference::GetString() const {
+  if (ReferenceAccess::Gone(*this) && (textOfTarget_ != 0 || text_.IsEmpty())) {
+    const std::u16string& id = ReferenceAccess::Link(handle_)->id;
+    if (id.empty()) return textOfTarget_ != 0 ? String() : text_;
+    return internal::FromUtf16(id);
+  }
+  return text_;
+}
 
-Handle Reference::GetHandle() const { return Handle(object_); }
+Handle Reference::GetHandle() const { return handle_; }
 
 void Reference::SetString(const String& text) {
   text_ = text;
-  object_ = nullptr;
+  handle_ = Handle();
+  textOfTarget_ = 0;
 }
 
-int Reference::IsHandle() const { return object_ != nullptr; }
+int Reference::IsHandle() const { return handle_.GetObject() != nullptr; }
 
 struct Configuration::Entries {
   std::unordered_map<std::u16string, Object*> targets;

@@ -82,14 +82,9 @@ std::size_t DecodeUtf8(const unsigned char* text, std::size_t bytes, unsigned sh
   return units;
 }
 
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD. With a null out only the bytes are
-// counted.
-std::size_t EncodeUtf8(const unsigned short* text, int length, char* out) {
-  std::size_t bytes = 0;
-  auto emit = [&](unsigned long byte) {
-    if (out != nullptr) out[bytes] = static_cast<char>(byte);
-    ++bytes;
-  };
+// UTF-16 to UTF-8, one byte at a time to emit; an unpaired surrogate becomes U+FFFD.
+template <class Emit>
+void EachUtf8Byte(const unsigned short* text, int length, Emit emit) {
   for (int i = 0; i < length; ++i) {
     unsigned long code = text[i];
     if (code >= 0xD800 && code <= 0xDFFF) {
@@ -116,6 +111,15 @@ std::size_t EncodeUtf8(const unsigned short* text, int length, char* out) {
       emit(0x80 | (code & 0x3F));
     }
   }
+}
+
+// With a null out only the bytes are counted.
+std::size_t EncodeUtf8(const unsigned short* text, int length, char* out) {
+  std::size_t bytes = 0;
+  EachUtf8Byte(text, length, [&](unsigned long byte) {
+    if (out != nullptr) out[bytes] = static_cast<char>(byte);
+    ++bytes;
+  });
   return bytes;
 }
 
@@ -272,9 +276,21 @@ String::operator const char*() const {
 }
 
 // A null text equals only a string without data; a string without data equals "" as well.
+// The whole text counts: a zero unit inside the string is a byte of its narrow form, which the
+// terminated text cannot hold.
 int operator==(const String& string, const char* text) {
   if (text == nullptr) return string.GetData() == nullptr;
-  return std::strcmp(static_cast<const char*>(string), text) == 0;
+  const auto* next = reinterpret_cast<const unsigned char*>(text);
+  bool same = true;
+  EachUtf8Byte(string.GetData(), string.GetLength(), [&](unsigned long byte) {
+    if (!same) return;
+    if (*next == 0 || *next != byte) {
+      same = false;
+    } else {
+      ++next;
+    }
+  });
+  return same && *next == 0;
 }
 
 // By 16-bit units: no data and an empty text both have none, and compare equal.

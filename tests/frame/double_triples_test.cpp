@@ -1,38 +1,23 @@
 // The double triple (Coloured "colour"): a getter given no buffer still reads, copies nothing and
 // answers the read's result.
 
-#include <gtest/gtest.h>
 #include <kovraExtensions/kovra_test60.h>
-#include <kovra_api/Library.h>
-#include <kovra_api/testing.h>
 
 #include <string>
 #include <vector>
 
-namespace {
+#include "support/fixture.h"
 
-namespace kt = kovra_api::testing;
+namespace frame_test {
+namespace {
 
 using kovra_api::Array;
 using kovra_api::Result;
 using kovra_api::String;
 
-std::vector<int> Codes(const Result& result) {
-  std::vector<int> codes;
-  for (int i = 0; i < result.GetErrorCount(); ++i) codes.push_back(result.GetErrorCode(i));
-  return codes;
-}
-
-class DoubleTripleTest : public ::testing::Test {
+class DoubleTripleTest : public FrameTest {
  protected:
-  DoubleTripleTest() : registration_(kovra_api::Library::Initialize()) {}
   void SetUp() override { ASSERT_TRUE(registration_.Ok()); }
-  void TearDown() override {
-    kt::ResetHooks();
-    kt::StopCallLog();
-  }
-
-  kovra_api::Result registration_;
 };
 
 TEST_F(DoubleTripleTest, NullBufferCopiesNothingAndAnswersTheRead) {
@@ -59,17 +44,15 @@ TEST_F(DoubleTripleTest, NullBufferCopiesNothingAndAnswersTheRead) {
     Array<double> direct;
     const std::vector<int> answer = Codes(coloured.GetAttributeValue(String("colour"), direct));
 
-    kt::StartCallLog();
-    const Result result = coloured.GetColour(nullptr);
-    const std::vector<std::string> log = kt::CallLog();
-    kt::StopCallLog();
+    Result result;
+    const Log log = Logged([&] { result = coloured.GetColour(nullptr); });
     kt::ResetHooks();
 
     EXPECT_EQ(Codes(result), answer);
     if (c.failRead) {
       EXPECT_TRUE(result.HasError());
     }
-    EXPECT_EQ(log, std::vector<std::string>{"GetAttributeValue(colour, double[])"});
+    EXPECT_EQ(log, Log{"GetAttributeValue(colour, double[])"});
     // The value stays as it was stored.
     double buffer[3] = {9, 9, 9};
     if (!c.failRead && c.stored.size() >= 3) {
@@ -81,3 +64,4 @@ TEST_F(DoubleTripleTest, NullBufferCopiesNothingAndAnswersTheRead) {
 }
 
 }  // namespace
+}  // namespace frame_test

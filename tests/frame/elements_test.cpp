@@ -14,7 +14,7 @@ namespace {
 
 using kovra_api::Array;
 
-const std::string kSequenceKey = FamiliesKey("Linked", "Sequence");
+const std::string kSequenceKey = Families.Key("Linked", "Sequence");
 
 class ElementsTest : public FrameTest {};
 
@@ -132,7 +132,7 @@ TEST_F(ElementsTest, AStatedPluralNamesTheListMembersAndALibraryClassMakesTheChi
   ASSERT_NE(descriptor, nullptr);
   EXPECT_EQ(first->GetClassId(), descriptor->GetId());
   const Log log = Logged([&] { EXPECT_EQ(linked.NumberOfEntryList(), 2); });
-  EXPECT_EQ(log, Log{"GetElementsByField(" + FamiliesKey("Linked", "Entry") + ")"});
+  EXPECT_EQ(log, Log{"GetElementsByField(" + Families.Key("Linked", "Entry") + ")"});
   Array<kovra60::UserList*> entries;
   linked.GetEntryList(entries);
   ASSERT_EQ(entries.GetCount(), 2);
@@ -154,7 +154,7 @@ class ElementsSingleTest : public FrameTest {
 };
 
 TEST_F(ElementsSingleTest, AddAsksWhetherTheChildExistsFirst) {
-  const std::string key = FamiliesKey("Linked", "Head");
+  const std::string key = Families.Key("Linked", "Head");
   kovra_test60::Coloured* head = nullptr;
   Log log = Logged([&] { head = linked_.AddHead(); });
   EXPECT_EQ(ObjectCalls(log), (Log{"HasField(" + key + ", 4)",
@@ -170,7 +170,7 @@ TEST_F(ElementsSingleTest, AddAsksWhetherTheChildExistsFirst) {
 }
 
 TEST_F(ElementsSingleTest, SetGetAndDeleteTheHead) {
-  const std::string key = FamiliesKey("Linked", "Head");
+  const std::string key = Families.Key("Linked", "Head");
   EXPECT_EQ(linked_.GetHead(), nullptr);
   Log log = Logged([&] {
     EXPECT_EQ(Codes(linked_.SetHead(nullptr)), std::vector<int>{kovra_api::kovraErrorBadArgument});
@@ -205,8 +205,8 @@ TEST_F(ElementsSingleTest, AnElementClassOfALaterNamespaceIsMadeByItsOwnFactory)
   const Log log = Logged([&] { tail = linked_.AddTail(); });
   const std::string later = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRALaterTest";
   EXPECT_EQ(ObjectCalls(log),
-            (Log{"HasField(" + FamiliesKey("Linked", "Tail") + ", 4)",
-                 "AddElement(" + later + ":Tail, " + FamiliesKey("Linked", "Tail") + ")"}));
+            (Log{"HasField(" + Families.Key("Linked", "Tail") + ", 4)",
+                 "AddElement(" + later + ":Tail, " + Families.Key("Linked", "Tail") + ")"}));
   ASSERT_NE(tail, nullptr);
   EXPECT_EQ(tail->GetClassId(), kovra_later60::kovraClassTail);
   EXPECT_EQ(linked_.GetTail(), tail);

@@ -2,41 +2,20 @@
 // two members that hand the list out append to the caller's array through its own virtual
 // Append, after whatever it already holds.
 
-#include <gtest/gtest.h>
 #include <kovraExtensions/kovra_test60.h>
-#include <kovra_api/Library.h>
-#include <kovra_api/testing.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace {
+#include "support/fixture.h"
 
-namespace kt = kovra_api::testing;
+namespace frame_test {
+namespace {
 
 using kovra_api::Array;
 using kovra_api::Object;
 using kovra_api::String;
-
-using Log = std::vector<std::string>;
-
-std::string Str(const String& text) { return static_cast<const char*>(text); }
-
-template <class F>
-Log Logged(F&& call) {
-  kt::StartCallLog();
-  call();
-  Log log = kt::CallLog();
-  kt::StopCallLog();
-  return log;
-}
-
-int Count(const Log& log, const std::string& entry) {
-  int n = 0;
-  for (const std::string& e : log) n += e == entry;
-  return n;
-}
 
 // A caller's array that counts what reaches it through its own Append slot.
 template <class T>
@@ -50,19 +29,13 @@ class CountingArray : public Array<T> {
   int appends = 0;
 };
 
-class IdReferenceListTest : public ::testing::Test {
+class IdReferenceListTest : public FrameTest {
  protected:
-  IdReferenceListTest() : registration_(kovra_api::Library::Initialize()) {}
   void SetUp() override {
     ASSERT_TRUE(registration_.Ok()) << Str(registration_.GetMessage());
     ASSERT_TRUE(first_.SetAttributeValue(String("id"), String("F-1")).Ok());
     ASSERT_TRUE(second_.SetAttributeValue(String("id"), String("F-2")).Ok());
   }
-  void TearDown() override {
-    kt::ResetHooks();
-    kt::StopCallLog();
-  }
-
   // The stored list: each entry's text, or "@" and the id of the object its handle holds.
   std::vector<std::string> Stored() const {
     Array<kovra_api::Reference> list;
@@ -76,7 +49,6 @@ class IdReferenceListTest : public ::testing::Test {
     return entries;
   }
 
-  kovra_api::Result registration_;
   kovra_test60::Sequenced sequenced_;
   kovra60::IdObject first_, second_;
 };
@@ -178,3 +150,4 @@ TEST_F(IdReferenceListTest, ObjectsAreAppendedThroughTheCallersSlotAfterWhatItHe
 }
 
 }  // namespace
+}  // namespace frame_test

@@ -22,14 +22,9 @@ using kovra_api::LinkRecord;
 Log Header(const std::string& name, const std::string& xmlType, const std::string& base,
            const std::string& equivalence, bool deprecated = false) {
   Log log = {"GetClass()"};
-  if (!deprecated) log.push_back("SetVersion(6.0 KOVRAFamiliesTest.xsd)");
-  Log rest = {"SetName(" + name + ")",
-              "SetSchemaName(" + xmlType + ")",
-              "SetNamespace(" + kFamilies + ", kovra_test)",
-              "SetMakeFunction()",
-              "SetBaseClass(" + base + ")",
-              "SetEquivalenceClass(" + equivalence + ")"};
-  log.insert(log.end(), rest.begin(), rest.end());
+  const Log facts = DescriptorHeader(deprecated ? "" : "6.0 KOVRAFamiliesTest.xsd", kFamilies,
+                                     "kovra_test", name, xmlType, base, equivalence);
+  log.insert(log.end(), facts.begin(), facts.end());
   return log;
 }
 

@@ -10,31 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "business_fixture.h"
+#include "support/schema_fixture.h"
 
 namespace schema_test {
 namespace {
 
-using kovra_api::Array;
-using kovra_api::ClassDescriptor;
-using kovra_api::Library;
-using kovra_api::Object;
-using kovra_api::String;
-
-const ClassDescriptor* FindBusiness(const std::string& name) {
-  return Library::FindClass(String(Business(name).c_str()));
-}
-
-// The code of the kovra_api::Exception the callable throws; 0 when it throws none.
-template <class F>
-int ThrownCode(F&& call) {
-  try {
-    call();
-  } catch (const kovra_api::Exception& exception) {
-    return exception.GetCode();
-  }
-  return 0;
-}
+class BusinessTest : public SchemaTest {};
 
 std::string AllowedValues(const kovra_api::FieldDescriptor& field) {
   std::string joined;
@@ -82,14 +63,12 @@ TEST_F(BusinessTest, ConstructorsAndFactoriesBindEachModuleClassOfTheChainTopDow
     for (const bool factory : {false, true}) {
       SCOPED_TRACE(std::string(chain.name) + (factory ? " through its factory" : ""));
       Object* object = nullptr;
-      const Log log = Logged([&] {
-        object = factory ? Library::CreateObject(String(Business(chain.name).c_str()))
-                         : chain.construct();
-      });
+      const Log log =
+          Logged([&] { object = factory ? Business.Create(chain.name) : chain.construct(); });
       ASSERT_NE(object, nullptr);
-      EXPECT_EQ(ChainAfterAttribOwner(log), expected);
+      EXPECT_EQ(ChainAfter("AttribOwner()", log), expected);
       EXPECT_EQ(object->GetClassId(), *chain.ids.back());
-      EXPECT_EQ(object->GetDescriptor(), FindBusiness(chain.name));
+      EXPECT_EQ(object->GetDescriptor(), Business.Find(chain.name));
       delete object;
     }
   }
@@ -200,7 +179,7 @@ void ExpectOverloadsKeepTheirMeaning(const ChildList<Owner, Child>& list) {
   Child* first = nullptr;
   const Log log = Logged([&] { first = (owner.*list.add)(); });
   EXPECT_EQ(Only(log, {"AddElement("}), Log{"AddElement(" + Business(list.childClass) + ", " +
-                                            BusinessKey(list.owner, list.element) + ")"});
+                                            Business.Key(list.owner, list.element) + ")"});
   Child* second = (owner.*list.add)();
   Child* third = (owner.*list.add)();
   ASSERT_TRUE(first != nullptr && second != nullptr && third != nullptr);
@@ -268,7 +247,7 @@ TEST_F(BusinessTest, ValueListsOfAListOfValuesStayApartAndTheFilterUsesTheirKeys
   EXPECT_EQ(filter.NumberOfLovAttachTypes(), 1);
   EXPECT_EQ(filter.NumberOfLovAttachProperties(), 0);
   const std::string add = "AddElement(" + Business("ValueDetails") + ", " +
-                          BusinessKey("ListOfValues", "LovValueDetails") + ")";
+                          Business.Key("ListOfValues", "LovValueDetails") + ")";
   EXPECT_EQ(Only(log, {"AddElement("}), (Log{add, add}));
 }
 
@@ -276,7 +255,7 @@ TEST_F(BusinessTest, ValueListsOfAListOfValuesStayApartAndTheFilterUsesTheirKeys
 
 TEST_F(BusinessTest, AddQueryClauseCreatesAValueDetailsUnderTheSavedQueryKey) {
   kovra_bus60::SavedQueryDef query;
-  const std::string key = BusinessKey("SavedQueryDef", "QueryClause");
+  const std::string key = Business.Key("SavedQueryDef", "QueryClause");
   kovra_bus60::ValueDetails* clause = nullptr;
   const Log log = Logged([&] { clause = query.AddQueryClause(); });
   ASSERT_NE(clause, nullptr);
@@ -319,7 +298,7 @@ TEST_F(BusinessTest, RuleSetsFileTheirSingleClausesChildUnderTheirOwnName) {
   for (const ClausesOwner& owner : owners) {
     SCOPED_TRACE(owner.name);
     Object* rule = owner.make();
-    const std::string key = BusinessKey(owner.name, "Clauses");
+    const std::string key = Business.Key(owner.name, "Clauses");
     kovra60::UserList* clauses = nullptr;
     const Log log = Logged([&] { clauses = owner.add(*rule); });
     ASSERT_NE(clauses, nullptr);
@@ -344,9 +323,9 @@ TEST_F(BusinessTest, ChangeIdAndRevIdShareTheirClassButNotTheirKeys) {
   });
   EXPECT_EQ(
       Only(log, {"AddElement("}),
-      (Log{"AddElement(" + changeIdDef + ", " + BusinessKey("ChangeTypeDef", "ChangeId") + ")",
-           "AddElement(" + changeIdDef + ", " + BusinessKey("ChangeTypeDef", "ChangeId") + ")",
-           "AddElement(" + changeIdDef + ", " + BusinessKey("ChangeTypeDef", "RevId") + ")"}));
+      (Log{"AddElement(" + changeIdDef + ", " + Business.Key("ChangeTypeDef", "ChangeId") + ")",
+           "AddElement(" + changeIdDef + ", " + Business.Key("ChangeTypeDef", "ChangeId") + ")",
+           "AddElement(" + changeIdDef + ", " + Business.Key("ChangeTypeDef", "RevId") + ")"}));
   EXPECT_EQ(change.NumberOfChangeIds(), 2);
   EXPECT_EQ(change.NumberOfRevIds(), 1);
   kovra_bus60::ChangeIdDef* revision = change.GetRevId(0);
@@ -368,7 +347,7 @@ TEST_F(BusinessTest, ProcessChildrenAreLibraryStringFields) {
   const Log log = Logged([&] { process = change.AddProcess(); });
   ASSERT_NE(process, nullptr);
   EXPECT_EQ(Only(log, {"AddElement("}), Log{"AddElement(" + kCore + ":StringField, " +
-                                            BusinessKey("ChangeTypeDef", "Process") + ")"});
+                                            Business.Key("ChangeTypeDef", "Process") + ")"});
   EXPECT_EQ(change.NumberOfProcesses(), 1);
   Array<kovra60::StringField*> processes;
   change.GetProcesses(processes);
@@ -383,7 +362,7 @@ TEST_F(BusinessTest, MethodDescriptorHoldsOneConditionAtATime) {
   const Log log = Logged([&] { condition = descriptor.AddCondition(); });
   ASSERT_NE(condition, nullptr);
   EXPECT_EQ(Only(log, {"AddElement("}), Log{"AddElement(" + Business("MethodCondition") + ", " +
-                                            BusinessKey("MethodDescriptor", "Condition") + ")"});
+                                            Business.Key("MethodDescriptor", "Condition") + ")"});
   EXPECT_EQ(condition->GetClassId(), kovra_bus60::kovraClassMethodCondition);
 
   EXPECT_EQ(descriptor.AddCondition(), nullptr);
@@ -398,7 +377,7 @@ TEST_F(BusinessTest, MethodDescriptorHoldsOneConditionAtATime) {
 // --- Fields of unusual shape
 
 TEST_F(BusinessTest, ArgumentTypeUsesTheLibrarysEnumerationWithTheModulesAllowedValues) {
-  const ClassDescriptor* descriptor = FindBusiness("MethodArgumentDefinition");
+  const ClassDescriptor* descriptor = Business.Find("MethodArgumentDefinition");
   ASSERT_NE(descriptor, nullptr);
   const kovra_api::FieldDescriptor* type = descriptor->FindField(String("type"));
   ASSERT_NE(type, nullptr);
@@ -429,7 +408,7 @@ TEST_F(BusinessTest, ArgumentTypeUsesTheLibrarysEnumerationWithTheModulesAllowed
 }
 
 TEST_F(BusinessTest, FilterIndicesIsAnIntegerListRoundTrippedThroughTheCallersArray) {
-  const ClassDescriptor* descriptor = FindBusiness("ListOfValuesFilter");
+  const ClassDescriptor* descriptor = Business.Find("ListOfValuesFilter");
   ASSERT_NE(descriptor, nullptr);
   const kovra_api::FieldDescriptor* field = descriptor->FindField(String("filterIndices"));
   ASSERT_NE(field, nullptr);
@@ -456,7 +435,7 @@ TEST_F(BusinessTest, FilterIndicesIsAnIntegerListRoundTrippedThroughTheCallersAr
 }
 
 TEST_F(BusinessTest, AliasClassNameIsAStringElementAddressedByItsFieldName) {
-  const ClassDescriptor* descriptor = FindBusiness("AliasTypeDef");
+  const ClassDescriptor* descriptor = Business.Find("AliasTypeDef");
   ASSERT_NE(descriptor, nullptr);
   const kovra_api::FieldDescriptor* field = descriptor->FindField(String("AliasClassName"));
   ASSERT_NE(field, nullptr);

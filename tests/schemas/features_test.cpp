@@ -3,10 +3,7 @@
 // creates, the list resolution of its single ID reference and the not-abstract flag that every
 // descriptor of the schema sets.
 
-#include <gtest/gtest.h>
 #include <kovraExtensions/kovra60.h>
-#include <kovra_api/kovra_api.h>
-#include <kovra_api/testing.h>
 
 #include <algorithm>
 #include <functional>
@@ -14,43 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "support/call_log.h"
+#include "support/schema_fixture.h"
 
-namespace features_test {
+namespace schema_test {
 namespace {
 
-namespace kt = kovra_api::testing;
-
-using kovra_api::Array;
-using kovra_api::ClassDescriptor;
-using kovra_api::Library;
-using kovra_api::Object;
-using kovra_api::Result;
-using kovra_api::String;
 using kovra_api::Vector;
-using test_support::DescribeOf;
-using test_support::kCore;
-using test_support::Log;
-using test_support::Logged;
-using test_support::Only;
-using test_support::Str;
 
 const int kBadIndex = kovra_api::kovraErrorBadIndex;
 
-std::string Qualified(const std::string& name) { return kCore + ":" + name; }
-
-int Count(const Log& log, const std::string& entry) {
-  return static_cast<int>(std::count(log.begin(), log.end(), entry));
-}
-
-class FeaturesTest : public ::testing::Test {
- protected:
-  FeaturesTest() { Library::Initialize(); }
-  void TearDown() override {
-    kt::ResetHooks();
-    kt::StopCallLog();
-  }
-};
+class FeaturesTest : public SchemaTest {};
 
 // --- "sequenceRefs" of HoleFeature
 
@@ -59,13 +29,7 @@ class SequenceTest : public FeaturesTest {
   void Fill(std::initializer_list<const char*> ids) {
     for (const char* id : ids) ASSERT_EQ(hole_.AddSequenceId(String(id)), 1);
   }
-  std::vector<std::string> Stored() const {
-    Array<kovra_api::Reference> list;
-    hole_.GetAttributeValue(String("sequenceRefs"), list);
-    std::vector<std::string> texts;
-    for (int i = 0; i < list.GetCount(); ++i) texts.push_back(Str(list[i].GetString()));
-    return texts;
-  }
+  std::vector<std::string> Stored() const { return StoredTexts(hole_, "sequenceRefs"); }
 
   kovra60::HoleFeature hole_;
   kovra60::HolePosition target_;
@@ -321,7 +285,7 @@ TEST_F(FeaturesTest, FeatureDescriptionsCreatesChildrenOfTheLibrarysClasses) {
   D descriptions;
   for (const DesignList& list : lists) {
     SCOPED_TRACE(list.element);
-    const std::string cls = Qualified(list.element);
+    const std::string cls = Core(list.element);
     const std::string key = kCore + ":FeatureDescriptions:" + list.element;
     Object* child = nullptr;
     const Log log = Logged([&] { child = list.add(descriptions); });
@@ -375,33 +339,17 @@ TEST_F(FeaturesTest, ResolveFirstFeatureRefResolvesAListAndAnswersItsFirstEntry)
 
 // --- Descriptors
 
-// Runs a class's descriptor initializer on a descriptor of the test's own and gives back what
-// it logged; the class id variable keeps the registered id.
-Log Describe(const std::string& name, short& classId, int* described = nullptr) {
-  kovra_api::DescribeFunction describe = DescribeOf(name);
-  EXPECT_NE(describe, nullptr) << name;
-  if (describe == nullptr) return {};
-  const short registered = classId;
-  ClassDescriptor d(7);
-  kovra_api::LinkRecord record = {nullptr, &d, nullptr};
-  int answer = 0;
-  const Log log = Logged([&] { answer = describe(&record); });
-  classId = registered;
-  if (described != nullptr) *described = answer;
-  return log;
-}
-
 TEST_F(FeaturesTest, HolePositionDescribesItselfAsNotAbstractBeforeItsFields) {
-  int described = 0;
-  const Log log = Describe("HolePosition", kovra60::kovraClassHolePosition, &described);
-  EXPECT_EQ(described, 1);
-  EXPECT_EQ(log, (Log{"GetClass()", "SetVersion(6.0 KOVRAFDSchema.xsd)", "SetName(HolePosition)",
-                      "SetSchemaName(HolePositionType)", "SetNamespace(" + kCore + ", )",
-                      "SetMakeFunction()", "SetBaseClass(" + Qualified("IdObject") + ")",
-                      "SetEquivalenceClass(EmptyString)", "SetIsAbstract(0)",
-                      "RegisterField(position, 20)", "SetFieldLength(position, 3)",
-                      "SetFieldRequired(position, 1)", "RegisterField(direction, 20)",
-                      "SetFieldLength(direction, 3)"}));
+  const DescribeRun run = RunDescribe("HolePosition", kovra60::kovraClassHolePosition, 7);
+  EXPECT_EQ(run.result, 1);
+  EXPECT_EQ(
+      run.log,
+      (Log{"GetClass()", "SetVersion(6.0 KOVRAFDSchema.xsd)", "SetName(HolePosition)",
+           "SetSchemaName(HolePositionType)", "SetNamespace(" + kCore + ", )", "SetMakeFunction()",
+           "SetBaseClass(" + Core("IdObject") + ")", "SetEquivalenceClass(EmptyString)",
+           "SetIsAbstract(0)", "RegisterField(position, 20)", "SetFieldLength(position, 3)",
+           "SetFieldRequired(position, 1)", "RegisterField(direction, 20)",
+           "SetFieldLength(direction, 3)"}));
   kovra_api::DescribeFunction describe = DescribeOf("HolePosition");
   ASSERT_NE(describe, nullptr);
   const Log none = Logged([&] { EXPECT_EQ(describe(nullptr), 0); });
@@ -425,7 +373,7 @@ TEST_F(FeaturesTest, EveryClassSetsNotAbstractRightAfterItsEquivalenceAndNeverDe
   };
   for (const Class& c : classes) {
     SCOPED_TRACE(c.name);
-    const Log log = Describe(c.name, *c.id);
+    const Log log = RunDescribe(c.name, *c.id, 7).log;
     const auto abstract = std::find(log.begin(), log.end(), "SetIsAbstract(0)");
     ASSERT_NE(abstract, log.end());
     ASSERT_NE(abstract, log.begin());
@@ -436,7 +384,7 @@ TEST_F(FeaturesTest, EveryClassSetsNotAbstractRightAfterItsEquivalenceAndNeverDe
   }
 
   // The one enumerated field with a default gives it after its allowed values.
-  const Log threaded = Describe("ThreadedFeature", kovra60::kovraClassThreadedFeature);
+  const Log threaded = RunDescribe("ThreadedFeature", kovra60::kovraClassThreadedFeature, 7).log;
   const auto setting =
       std::find(threaded.begin(), threaded.end(),
                 "RegisterField(setting, " +
@@ -449,4 +397,4 @@ TEST_F(FeaturesTest, EveryClassSetsNotAbstractRightAfterItsEquivalenceAndNeverDe
 }
 
 }  // namespace
-}  // namespace features_test
+}  // namespace schema_test

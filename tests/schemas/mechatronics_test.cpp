@@ -3,44 +3,17 @@
 // with the same texts, the order of eCoordinateExtentEnum, the colour of Route, and the deprecated
 // alias LocationAssigment.
 
-#include <gtest/gtest.h>
 #include <kovraExtensions/kovra60.h>
-#include <kovra_api/kovra_api.h>
-#include <kovra_api/testing.h>
 
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "support/call_log.h"
+#include "support/schema_fixture.h"
 
-namespace mechatronics_test {
+namespace schema_test {
 namespace {
-
-namespace kt = kovra_api::testing;
-
-using kovra_api::Array;
-using kovra_api::ClassDescriptor;
-using kovra_api::Library;
-using kovra_api::Object;
-using kovra_api::String;
-using test_support::DescribeOf;
-using test_support::kCore;
-using test_support::Log;
-using test_support::Logged;
-using test_support::Only;
-using test_support::Str;
-
-std::string Qualified(const std::string& name) { return kCore + ":" + name; }
-std::string Key(const std::string& owner, const std::string& element) {
-  return kCore + ":" + owner + ":" + element;
-}
-std::string InitData(short id) { return "InitData(" + std::to_string(id) + ")"; }
-
-const ClassDescriptor* Find(const std::string& name) {
-  return Library::FindClass(String(Qualified(name).c_str()));
-}
 
 std::vector<double> Values(const Array<double>& array) {
   std::vector<double> values;
@@ -52,30 +25,7 @@ void Fill(Array<double>& array, const std::vector<double>& values) {
   for (double value : values) array.Append(value);
 }
 
-// The descriptor calls of a class's initializer, run on a descriptor of the test's own; the
-// class id the run takes from that descriptor is put back afterwards.
-Log DescriptorCalls(const std::string& name, short& classId) {
-  kovra_api::DescribeFunction describe = DescribeOf(name);
-  EXPECT_NE(describe, nullptr) << name;
-  if (describe == nullptr) return {};
-  const short registered = classId;
-  ClassDescriptor d(7);
-  kovra_api::LinkRecord record = {nullptr, &d, nullptr};
-  int described = 0;
-  const Log log = Logged([&] { described = describe(&record); });
-  classId = registered;
-  EXPECT_EQ(described, 1) << name;
-  return log;
-}
-
-class MechatronicsTest : public ::testing::Test {
- protected:
-  void SetUp() override { Library::Initialize(); }
-  void TearDown() override {
-    kt::ResetHooks();
-    kt::StopCallLog();
-  }
-};
+class MechatronicsTest : public SchemaTest {};
 
 // --- The open list of doubles of RouteSection
 
@@ -161,15 +111,6 @@ const Chain kChains[] = {
      ConstructWithOwner<kovra60::AllocationGroupRevision>},
 };
 
-// The library base's construction and the InitData calls, in order.
-Log ChainOf(const Log& log, const char* libraryBase) {
-  Log chain;
-  for (const std::string& entry : log) {
-    if (entry == libraryBase || entry.rfind("InitData(", 0) == 0) chain.push_back(entry);
-  }
-  return chain;
-}
-
 TEST_F(MechatronicsTest, ChainedClassesGiveInitDataTheBaseIdFirstAndTheirOwnLast) {
   for (const Chain& chain : kChains) {
     ASSERT_NE(*chain.baseId, kovra_api::kovraClassUnregistered) << chain.name;
@@ -183,12 +124,12 @@ TEST_F(MechatronicsTest, ChainedClassesGiveInitDataTheBaseIdFirstAndTheirOwnLast
       const Log log = Logged([&] {
         object = way == 0   ? chain.construct()
                  : way == 1 ? chain.constructWithOwner(nullptr)
-                            : Library::CreateObject(String(Qualified(chain.name).c_str()));
+                            : Core.Create(chain.name);
       });
       ASSERT_NE(object, nullptr);
-      EXPECT_EQ(ChainOf(log, chain.libraryBase), expected);
+      EXPECT_EQ(ChainAfter(chain.libraryBase, log), expected);
       EXPECT_EQ(object->GetClassId(), *chain.ownId);
-      EXPECT_EQ(object->GetDescriptor(), Find(chain.name));
+      EXPECT_EQ(object->GetDescriptor(), Core.Find(chain.name));
       delete object;
     }
   }
@@ -225,7 +166,7 @@ TEST_F(MechatronicsTest, ChainedClassesRegisterOnlyTheirOwnFieldsAndInheritTheBa
       {"AllocationGroupRevision", {}},
   };
   for (const auto& [name, fields] : own) {
-    const ClassDescriptor* descriptor = Find(name);
+    const ClassDescriptor* descriptor = Core.Find(name);
     ASSERT_NE(descriptor, nullptr) << name;
     std::vector<std::string> registered;
     for (int i = 0; i < descriptor->GetFieldCount(); ++i) {
@@ -280,8 +221,8 @@ TEST_F(MechatronicsTest, SharedRegistrationBodyRegistersTheSameFieldsWhileEachCl
        MembersOf<kovra60::CrossSectionalArea>},
       {"OutsideDiameter", &kovra60::kovraClassOutsideDiameter, MembersOf<kovra60::OutsideDiameter>},
   };
-  const std::string value = Qualified("ValueWithUnit");
-  const std::string range = Qualified("RangeWithUnit");
+  const std::string value = Core("ValueWithUnit");
+  const std::string range = Core("RangeWithUnit");
   const Log fields = {
       "RegisterField(ValueWithUnit, 7)", "SetFieldClass(ValueWithUnit, " + value + ", 0)",
       "RegisterField(RangeWithUnit, 7)", "SetFieldClass(RangeWithUnit, " + range + ", 0)"};
@@ -291,8 +232,8 @@ TEST_F(MechatronicsTest, SharedRegistrationBodyRegistersTheSameFieldsWhileEachCl
     EXPECT_EQ(Only(calls, {"RegisterField(", "SetField"}), fields);
     EXPECT_EQ(calls.back(), fields.back());
 
-    const std::string valueKey = Key(property.name, "ValueWithUnit");
-    const std::string rangeKey = Key(property.name, "RangeWithUnit");
+    const std::string valueKey = Core.Key(property.name, "ValueWithUnit");
+    const std::string rangeKey = Core.Key(property.name, "RangeWithUnit");
     EXPECT_EQ(
         Only(property.members(),
              {"HasField(", "AddElement(", "GetElementsByField(", "DeleteElementsByField("}),
@@ -320,8 +261,8 @@ TEST_F(MechatronicsTest, RatedCurrentAndVoltageTypesShareTheirTextsButNotTheirId
   using namespace kovra60;
   EXPECT_NE(kovraFieldEnumRatedCurrentEnum, kovraFieldEnumRatedVoltageEnum);
 
-  const kovra_api::FieldDescriptor* current = Find("RatedCurrent")->FindField(String("type"));
-  const kovra_api::FieldDescriptor* voltage = Find("RatedVoltage")->FindField(String("type"));
+  const kovra_api::FieldDescriptor* current = Core.Find("RatedCurrent")->FindField(String("type"));
+  const kovra_api::FieldDescriptor* voltage = Core.Find("RatedVoltage")->FindField(String("type"));
   ASSERT_NE(current, nullptr);
   ASSERT_NE(voltage, nullptr);
   EXPECT_EQ(current->GetKind(), kovraFieldEnumRatedCurrentEnum);
@@ -380,7 +321,7 @@ TEST_F(MechatronicsTest, RatedCurrentAndVoltageTypesShareTheirTextsButNotTheirId
 
 TEST_F(MechatronicsTest, CoordinateExtentTypesAreZThenXThenY) {
   using namespace kovra60;
-  const kovra_api::FieldDescriptor* type = Find("CoordinateExtent")->FindField(String("type"));
+  const kovra_api::FieldDescriptor* type = Core.Find("CoordinateExtent")->FindField(String("type"));
   ASSERT_NE(type, nullptr);
   std::vector<std::string> allowed;
   for (int i = 0; i < type->GetAllowedValueCount(); ++i) {
@@ -436,12 +377,11 @@ TEST_F(MechatronicsTest, LocationAssigmentIsAnAliasOfLocationAssignment) {
 
   // The library builds a LocationAssignment wherever it creates an object for the alias.
   Object* made = nullptr;
-  const Log log =
-      Logged([&] { made = Library::CreateObject(String(Qualified("LocationAssigment").c_str())); });
+  const Log log = Logged([&] { made = Core.Create("LocationAssigment"); });
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(Only(log, {"InitData("}), Log{InitData(kovraClassLocationAssignment)});
   EXPECT_EQ(made->GetClassId(), kovraClassLocationAssignment);
-  EXPECT_EQ(made->GetDescriptor(), Find("LocationAssignment"));
+  EXPECT_EQ(made->GetDescriptor(), Core.Find("LocationAssignment"));
   EXPECT_NE(dynamic_cast<LocationAssignment*>(made), nullptr);
   delete made;
 
@@ -457,8 +397,8 @@ TEST_F(MechatronicsTest, LocationAssigmentIsAnAliasOfLocationAssignment) {
   const Log assignment = DescriptorCalls("LocationAssignment", kovraClassLocationAssignment);
   EXPECT_EQ(Only(assignment, {"SetVersion("}), Log{"SetVersion(6.0 KOVRAMechatronicsSchema.xsd)"});
   EXPECT_EQ(Only(assignment, {"SetBaseClass("}),
-            Log{"SetBaseClass(" + Qualified("GeneralRelation") + ")"});
+            Log{"SetBaseClass(" + Core("GeneralRelation") + ")"});
 }
 
 }  // namespace
-}  // namespace mechatronics_test
+}  // namespace schema_test

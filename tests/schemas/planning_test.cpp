@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "planning_validation_fixture.h"
+#include "support/schema_fixture.h"
 
 // The copy constructors are private, and what they bind is part of this file's subject: only
 // the planning declarations are opened up (everything else is included before).
@@ -22,18 +22,14 @@
 namespace schema_test {
 namespace {
 
-using kovra_api::Library;
-using kovra_api::Object;
-using kovra_api::String;
 using namespace kovra_orv60;
 
-std::string Planning(const std::string& name) { return kPlanning + ":" + name; }
-const std::string kModelElementKey = kPlanning + ":ManufacturingModelRevisionView:ModelElement";
+const std::string kModelElementKey = Planning.Key("ManufacturingModelRevisionView", "ModelElement");
 
-// A construction's log from the library base's constructor on: that constructor and InitData.
-Log Chain(const Log& log) { return Only(log, {"ModelElement()", "InitData("}); }
+// A construction's log from the library base's constructor on.
+Log Chain(const Log& log) { return ChainAfter("ModelElement()", log); }
 
-class PlanningTest : public RegisteredTest {};
+class PlanningTest : public SchemaTest {};
 
 struct Kind {
   const char* name;
@@ -58,10 +54,8 @@ TEST_F(PlanningTest, KindsBindTheElementBaseFirstAndTheirOwnClassLast) {
     for (const bool factory : {false, true}) {
       SCOPED_TRACE(std::string(kind.name) + (factory ? " through its factory" : ""));
       Object* object = nullptr;
-      const Log log = Logged([&] {
-        object =
-            factory ? Library::CreateObject(String(Planning(kind.name).c_str())) : kind.construct();
-      });
+      const Log log =
+          Logged([&] { object = factory ? Planning.Create(kind.name) : kind.construct(); });
       ASSERT_NE(object, nullptr);
       EXPECT_EQ(Chain(log), (Log{"ModelElement()", InitData(base), InitData(*kind.id)}));
       EXPECT_EQ(object->GetClassId(), *kind.id);
@@ -80,9 +74,7 @@ TEST_F(PlanningTest, KindsBindTheElementBaseFirstAndTheirOwnClassLast) {
 
   // The base itself is a class like the others: one InitData, with its own id.
   Object* plain = nullptr;
-  const Log log = Logged([&] {
-    plain = Library::CreateObject(String(Planning("ManufacturingModelElement").c_str()));
-  });
+  const Log log = Logged([&] { plain = Planning.Create("ManufacturingModelElement"); });
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(Chain(log), (Log{"ModelElement()", InitData(base)}));
   EXPECT_EQ(plain->GetClassId(), base);
@@ -91,8 +83,7 @@ TEST_F(PlanningTest, KindsBindTheElementBaseFirstAndTheirOwnClassLast) {
   // A failed allocation makes nothing.
   kovra_api::testing::FailAllocations(1);
   Object* none = reinterpret_cast<Object*>(1);
-  const Log failed =
-      Logged([&] { none = Library::CreateObject(String(Planning("ProcessElement").c_str())); });
+  const Log failed = Logged([&] { none = Planning.Create("ProcessElement"); });
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(Chain(failed), Log{});
 }
@@ -162,7 +153,7 @@ TEST_F(PlanningTest, RevisionViewChildrenArePlainLibraryModelElementsOrAttachedK
   auto* process = new ProcessElement();
   const Log attach = Logged([&] { EXPECT_TRUE(view.AddModelElement(process).Ok()); });
   EXPECT_EQ(Only(attach, {"SetOwner("}), Log{"SetOwner(" + kModelElementKey + ")"});
-  EXPECT_EQ(ErrorCodes(view.AddModelElement(nullptr)),
+  EXPECT_EQ(Codes(view.AddModelElement(nullptr)),
             std::vector<int>{kovra_api::kovraErrorBadArgument});
 
   ASSERT_EQ(view.NumberOfModelElements(), 2);
@@ -184,8 +175,7 @@ TEST_F(PlanningTest, RevisionViewChildrenArePlainLibraryModelElementsOrAttachedK
 }
 
 TEST_F(PlanningTest, ProductModelReferencesAreRegisteredDeprecatedAndStillWork) {
-  const kovra_api::ClassDescriptor* descriptor =
-      Library::FindClass(String(Planning("ManufacturingModel").c_str()));
+  const kovra_api::ClassDescriptor* descriptor = Planning.Find("ManufacturingModel");
   ASSERT_NE(descriptor, nullptr);
   ASSERT_EQ(descriptor->GetFieldCount(), 2);
   const kovra_api::FieldDescriptor& refs = descriptor->GetField(1);
@@ -199,8 +189,7 @@ TEST_F(PlanningTest, ProductModelReferencesAreRegisteredDeprecatedAndStillWork) 
   ASSERT_TRUE(model.AddProductModelURI(String("#design-2")).Ok());
   EXPECT_EQ(ThrownCode([&] { model.GetProductModelURI(-1); }), kovra_api::kovraErrorBadIndex);
   EXPECT_EQ(ThrownCode([&] { model.GetProductModelURI(2); }), kovra_api::kovraErrorBadIndex);
-  EXPECT_EQ(ErrorCodes(model.DeleteProductModelURI(2)),
-            std::vector<int>{kovra_api::kovraErrorBadIndex});
+  EXPECT_EQ(Codes(model.DeleteProductModelURI(2)), std::vector<int>{kovra_api::kovraErrorBadIndex});
   EXPECT_TRUE(model.SetProductModelURI(1, String("#design-3")).Ok());
   EXPECT_EQ(model.NumberOfProductModelURIs(), 2);
   EXPECT_EQ(Str(model.GetProductModelURI(1)), "#design-3");
@@ -281,15 +270,9 @@ TEST_F(PlanningTest, DescriptorsMakeTheirCallsInOrderWithTheirOwnTexts) {
   };
   for (const Described& c : classes) {
     SCOPED_TRACE(c.name);
-    Log expected = {"SetVersion(6.0 KOVRAORVSchema.xsd)",
-                    std::string("SetName(") + c.name + ")",
-                    std::string("SetSchemaName(") + c.xmlType + ")",
-                    "SetNamespace(" + kPlanning + ", kovra_orv)",
-                    "SetMakeFunction()",
-                    "SetBaseClass(" + c.base + ")",
-                    "SetEquivalenceClass(" + c.equivalence + ")"};
-    expected.insert(expected.end(), c.fields.begin(), c.fields.end());
-    EXPECT_EQ(DescriptorCalls(c.name, *c.id), expected);
+    EXPECT_EQ(DescriptorCalls(c.name, *c.id),
+              DescriptorHeader("6.0 KOVRAORVSchema.xsd", kPlanning, "kovra_orv", c.name, c.xmlType,
+                               c.base, c.equivalence, c.fields));
   }
 }
 

@@ -10,27 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "routelist_fixture.h"
+#include "support/schema_fixture.h"
 
-namespace routelist_test {
+namespace schema_test {
 namespace {
 
-using kovra_api::Array;
-using kovra_api::ClassDescriptor;
-using kovra_api::Object;
-using kovra_api::Result;
-using kovra_api::String;
-
-// The code of the kovra_api::Exception the callable throws; 0 when it throws none.
-template <class F>
-int ThrownCode(F&& call) {
-  try {
-    call();
-  } catch (const kovra_api::Exception& exception) {
-    return exception.GetCode();
-  }
-  return 0;
-}
+class RouteListTest : public SchemaTest {};
 
 Log ElementCalls(const Log& log) {
   return Only(log, {"AddElement(", "SetOwner(", "GetElementsByField(", "DeleteElementsByField(",
@@ -130,25 +115,24 @@ TEST_F(RouteListTest, EveryChildListFilesItsChildrenUnderTheBareElementName) {
   ExpectBareKey(
       "ConductorOccurrence",
       ChildList<ConductorOccurrence, IdentifiedRouteListElement, UserData>{
-          "UserData", InLibrary("UserData"), &IdentifiedRouteListElement::AddUserData,
+          "UserData", Core("UserData"), &IdentifiedRouteListElement::AddUserData,
           &IdentifiedRouteListElement::AddUserData, &IdentifiedRouteListElement::GetUserData,
           &IdentifiedRouteListElement::GetUserDatas, &IdentifiedRouteListElement::NumberOfUserDatas,
           &IdentifiedRouteListElement::DeleteUserData, &IdentifiedRouteListElement::DeleteUserData,
           &IdentifiedRouteListElement::DeleteUserDatas});
-  ExpectBareKey("Wire",
-                ChildList<Wire, Wire, UserData>{
-                    "UserData", InLibrary("UserData"), &Wire::AddUserData, &Wire::AddUserData,
-                    &Wire::GetUserData, &Wire::GetUserDatas, &Wire::NumberOfUserDatas,
-                    &Wire::DeleteUserData, &Wire::DeleteUserData, &Wire::DeleteUserDatas});
+  ExpectBareKey("Wire", ChildList<Wire, Wire, UserData>{
+                            "UserData", Core("UserData"), &Wire::AddUserData, &Wire::AddUserData,
+                            &Wire::GetUserData, &Wire::GetUserDatas, &Wire::NumberOfUserDatas,
+                            &Wire::DeleteUserData, &Wire::DeleteUserData, &Wire::DeleteUserDatas});
   ExpectBareKey("Cable",
                 ChildList<Cable, Cable, UserData>{
-                    "UserData", InLibrary("UserData"), &Cable::AddUserData, &Cable::AddUserData,
+                    "UserData", Core("UserData"), &Cable::AddUserData, &Cable::AddUserData,
                     &Cable::GetUserData, &Cable::GetUserDatas, &Cable::NumberOfUserDatas,
                     &Cable::DeleteUserData, &Cable::DeleteUserData, &Cable::DeleteUserDatas});
   ExpectBareKey(
       "Connection",
       ChildList<Connection, Connection, UserData>{
-          "UserData", InLibrary("UserData"), &Connection::AddUserData, &Connection::AddUserData,
+          "UserData", Core("UserData"), &Connection::AddUserData, &Connection::AddUserData,
           &Connection::GetUserData, &Connection::GetUserDatas, &Connection::NumberOfUserDatas,
           &Connection::DeleteUserData, &Connection::DeleteUserData, &Connection::DeleteUserDatas});
 }
@@ -167,10 +151,9 @@ TEST_F(RouteListTest, TheSingleUnitIsTestedCreatedAttachedAndDeletedUnderItsBare
   });
   EXPECT_NE(first, nullptr);
   EXPECT_EQ(second, nullptr);
-  EXPECT_EQ(
-      ElementCalls(log),
-      (Log{"HasField(Unit, 4)", "AddElement(" + InLibrary("Unit") + ", Unit)", "HasField(Unit, 4)",
-           "SetOwner(Unit)", "GetElementsByField(Unit)", "DeleteElementsByField(Unit)"}));
+  EXPECT_EQ(ElementCalls(log),
+            (Log{"HasField(Unit, 4)", "AddElement(" + Core("Unit") + ", Unit)", "HasField(Unit, 4)",
+                 "SetOwner(Unit)", "GetElementsByField(Unit)", "DeleteElementsByField(Unit)"}));
   EXPECT_EQ(list.GetUnit(), nullptr);
   EXPECT_EQ(kovra_rl60::RouteList().SetUnit(nullptr).GetErrorCode(0),
             kovra_api::kovraErrorBadArgument);
@@ -204,8 +187,7 @@ TEST_F(RouteListTest, ARouteListHoldsElementsOfEveryClassUnderOneKey) {
   // The plain element base is what AddRouteListElement() creates.
   kovra_rl60::RouteListElement* plain = list.AddRouteListElement();
   ASSERT_NE(plain, nullptr);
-  EXPECT_EQ(plain->GetDescriptor(),
-            kovra_api::Library::FindClass(String(InRouteList("RouteListElement").c_str())));
+  EXPECT_EQ(plain->GetDescriptor(), InRouteList.Find("RouteListElement"));
 }
 
 // --- Colours: three doubles through the caller's buffer
@@ -368,7 +350,7 @@ TEST_F(RouteListTest, DisplayFormatTextsAreStringFieldsAddressedByTheirFieldName
 
 struct Chain {
   const char* name;
-  const char* libraryBase;
+  const char* libraryBase;  // its constructor's entry
   Object* (*construct)();
   Object* (*constructOwned)(Object* owner);
   std::vector<const short*> ids;  // the classes bound in turn, the class's own last
@@ -390,53 +372,53 @@ TEST_F(RouteListTest, ConstructorsAndFactoriesBindEachModuleClassOfTheChainTopDo
   const short* ecu = &kovraClassElectricalComponentUsage;
   const Chain chains[] = {
       {"HarnessComponent",
-       "DescriptionObject",
+       "DescriptionObject()",
        Construct<HarnessComponent>,
        ConstructOwned<HarnessComponent>,
        {rle, irle, ecu, &kovraClassHarnessComponent}},
       {"IntermediateComponent",
-       "DescriptionObject",
+       "DescriptionObject()",
        Construct<IntermediateComponent>,
        ConstructOwned<IntermediateComponent>,
        {rle, irle, ecu, &kovraClassIntermediateComponent}},
       {"NonHarnessComponent",
-       "DescriptionObject",
+       "DescriptionObject()",
        Construct<NonHarnessComponent>,
        ConstructOwned<NonHarnessComponent>,
        {rle, irle, ecu, &kovraClassNonHarnessComponent}},
       {"ElectricalComponentUsage",
-       "DescriptionObject",
+       "DescriptionObject()",
        Construct<ElectricalComponentUsage>,
        ConstructOwned<ElectricalComponentUsage>,
        {rle, irle, ecu}},
       {"ElectricalComponentDefinition",
-       "DescriptionObject",
+       "DescriptionObject()",
        Construct<ElectricalComponentDefinition>,
        ConstructOwned<ElectricalComponentDefinition>,
        {rle, irle, &kovraClassElectricalComponentDefinition}},
       {"ConductorOccurrence",
-       "DescriptionObject",
+       "DescriptionObject()",
        Construct<ConductorOccurrence>,
        ConstructOwned<ConductorOccurrence>,
        {rle, irle, &kovraClassConductorOccurrence}},
       {"Cable",
-       "DescriptionObject",
+       "DescriptionObject()",
        Construct<Cable>,
        ConstructOwned<Cable>,
        {rle, &kovraClassCable}},
       {"RouteListElement",
-       "DescriptionObject",
+       "DescriptionObject()",
        Construct<RouteListElement>,
        ConstructOwned<RouteListElement>,
        {rle}},
       {"RouteList",
-       "DocumentBase",
+       "DocumentBase()",
        Construct<RouteList>,
        ConstructOwned<RouteList>,
        {&kovraClassRouteList}},
   };
   for (const Chain& chain : chains) {
-    Log expected = {std::string(chain.libraryBase) + "()"};
+    Log expected = {chain.libraryBase};
     for (const short* id : chain.ids) expected.push_back(InitData(*id));
 
     // The public constructors, and the registered factory the library builds objects with.
@@ -449,7 +431,7 @@ TEST_F(RouteListTest, ConstructorsAndFactoriesBindEachModuleClassOfTheChainTopDo
       Object* object = nullptr;
       const Log log = Logged([&] {
         if (w == "factory") {
-          object = kovra_api::Library::CreateObject(String(InRouteList(chain.name).c_str()));
+          object = InRouteList.Create(chain.name);
         } else if (w == "constructor") {
           object = chain.construct();
         } else {
@@ -461,8 +443,7 @@ TEST_F(RouteListTest, ConstructorsAndFactoriesBindEachModuleClassOfTheChainTopDo
       if (w == "owner constructor" && !isRoot) wanted.push_back("SetOwner()");
       EXPECT_EQ(ChainAfter(chain.libraryBase, log), wanted);
       EXPECT_EQ(object->GetClassId(), *chain.ids.back());
-      EXPECT_EQ(object->GetDescriptor(),
-                kovra_api::Library::FindClass(String(InRouteList(chain.name).c_str())));
+      EXPECT_EQ(object->GetDescriptor(), InRouteList.Find(chain.name));
       if (w != "owner constructor" || isRoot) delete object;
     }
   }
@@ -539,4 +520,4 @@ TEST_F(RouteListTest, DescriptorInitializersRegisterInlineFieldsOnlyForADescript
 }
 
 }  // namespace
-}  // namespace routelist_test
+}  // namespace schema_test

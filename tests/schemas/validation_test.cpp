@@ -9,24 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "planning_validation_fixture.h"
+#include "support/schema_fixture.h"
 
 namespace schema_test {
 namespace {
 
-using kovra_api::Library;
-using kovra_api::Object;
-using kovra_api::String;
 using kovra_rule60::Target;
 using kovra_rule60::ValidationEvent;
 using kovra_rule60::ValidationRule;
 
-std::string Rule(const std::string& name) { return kRule + ":" + name; }
-std::string RuleKey(const std::string& owner, const std::string& element) {
-  return kRule + ":" + owner + ":" + element;
-}
-
-class ValidationTest : public RegisteredTest {};
+class ValidationTest : public SchemaTest {};
 
 struct Described {
   const char* name;
@@ -69,21 +61,16 @@ TEST_F(ValidationTest, DescriptorsMakeTheirCallsInOrderWithTheirOwnTexts) {
   };
   for (const Described& c : classes) {
     SCOPED_TRACE(c.name);
-    Log expected = {"SetVersion(6.0 KOVRAValidationRuleSchema.xsd)",
-                    std::string("SetName(") + c.name + ")",
-                    std::string("SetSchemaName(") + c.name + "Type)",
-                    "SetNamespace(" + kRule + ", kovra_rule)",
-                    "SetMakeFunction()",
-                    "SetBaseClass(" + kCore + ":" + c.base + ")",
-                    std::string("SetEquivalenceClass(") + c.equivalence + ")"};
-    expected.insert(expected.end(), c.fields.begin(), c.fields.end());
-    EXPECT_EQ(DescriptorCalls(c.name, *c.id), expected);
+    EXPECT_EQ(
+        DescriptorCalls(c.name, *c.id),
+        DescriptorHeader("6.0 KOVRAValidationRuleSchema.xsd", kRule, "kovra_rule", c.name,
+                         std::string(c.name) + "Type", Core(c.base), c.equivalence, c.fields));
   }
 }
 
 TEST_F(ValidationTest, TargetIsALibraryUserListWithItsOwnField) {
   Object* object = nullptr;
-  const Log log = Logged([&] { object = Library::CreateObject(String(Rule("Target").c_str())); });
+  const Log log = Logged([&] { object = Rule.Create("Target"); });
   ASSERT_NE(object, nullptr);
   // The library's user list is built first, then the object is bound to Target alone.
   EXPECT_EQ(Only(log, {"UserList()", "InitData("}),
@@ -112,8 +99,8 @@ TEST_F(ValidationTest, RuleTargetIsTheSchemasTargetAndEventValueListTheLibrarysU
   ASSERT_NE(target, nullptr);
   EXPECT_EQ(
       Only(addTarget, {"HasField(", "AddElement("}),
-      (Log{"HasField(" + RuleKey("ValidationRule", "Target") + ", 4)",
-           "AddElement(" + Rule("Target") + ", " + RuleKey("ValidationRule", "Target") + ")"}));
+      (Log{"HasField(" + Rule.Key("ValidationRule", "Target") + ", 4)",
+           "AddElement(" + Rule("Target") + ", " + Rule.Key("ValidationRule", "Target") + ")"}));
   EXPECT_EQ(target->GetClassId(), kovra_rule60::kovraClassTarget);
   EXPECT_EQ(target->GetOwner(), &rule);
   EXPECT_EQ(rule.GetTarget(), target);
@@ -123,7 +110,7 @@ TEST_F(ValidationTest, RuleTargetIsTheSchemasTargetAndEventValueListTheLibrarysU
   const Log addValues = Logged([&] { values = event.AddValueList(); });
   ASSERT_NE(values, nullptr);
   EXPECT_EQ(Only(addValues, {"AddElement("}), Log{"AddElement(" + kCore + ":UserList, " +
-                                                  RuleKey("ValidationEvent", "ValueList") + ")"});
+                                                  Rule.Key("ValidationEvent", "ValueList") + ")"});
   // A plain user list of the library, not a Target.
   EXPECT_EQ(Str(values->GetDescriptor()->GetQualifiedName()), kCore + ":UserList");
   EXPECT_EQ(dynamic_cast<Target*>(values), nullptr);
@@ -137,7 +124,7 @@ TEST_F(ValidationTest, RuleTargetIsTheSchemasTargetAndEventValueListTheLibrarysU
   EXPECT_EQ(Only(again, {"AddElement("}), Log{});
   const Log refused = Logged([&] {
     EXPECT_TRUE(rule.SetTarget(nullptr).HasError());
-    EXPECT_EQ(ErrorCodes(event.SetValueList(nullptr)),
+    EXPECT_EQ(Codes(event.SetValueList(nullptr)),
               std::vector<int>{kovra_api::kovraErrorBadArgument});
   });
   EXPECT_EQ(Only(refused, {"SetOwner("}), Log{});
@@ -157,7 +144,7 @@ TEST_F(ValidationTest, EventReferencesOfARuleChangeOnlyWithAGoodIndex) {
 
   kovra_api::Result result;
   const Log bad = Logged([&] { result = rule.DeleteEventURI(2); });
-  EXPECT_EQ(ErrorCodes(result), std::vector<int>{kovra_api::kovraErrorBadIndex});
+  EXPECT_EQ(Codes(result), std::vector<int>{kovra_api::kovraErrorBadIndex});
   EXPECT_EQ(Only(bad, {"SetAttributeValue("}), Log{});
   EXPECT_EQ(rule.NumberOfEventURIs(), 2);
 

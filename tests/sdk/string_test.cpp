@@ -197,6 +197,11 @@ TEST(StringTest, ComparisonWithNarrowText) {
       {"prefix", String("abc"), "ab", 0},
       {"case", String("Face"), "face", 0},
       {"non-ASCII", String(u"caf\u00e9"), "caf\xc3\xa9", 1},
+      {"embedded zero unit", String(u"face\0junk", 9), "face", 0},
+      {"trailing zero unit", String(u"face\0", 5), "face", 0},
+      {"text up to the zero unit", String(u"face\0junk", 4), "face", 1},
+      {"longer text", String("face"), "faces", 0},
+      {"unpaired surrogate as its narrow form", String(u"a\xd800", 2), "a\xef\xbf\xbd", 1},
   };
   for (const NarrowComparison& c : cases) {
     EXPECT_EQ(c.string == c.text, c.equal) << c.label;

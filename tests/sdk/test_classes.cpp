@@ -21,6 +21,7 @@ std::vector<FieldSpec> SampleTag::Fields() {
   using namespace kovra_api;
   static const std::string part = Qualified("Part");
   static const std::string idObject = LibraryQualified("IdObject");
+  static const std::string special = Qualified("SpecialPart");
   return {
       {"flag", kovraFieldBool, nullptr, -1, "true"},
       {"count", kovraFieldInt},
@@ -37,6 +38,7 @@ std::vector<FieldSpec> SampleTag::Fields() {
       {"origin", kovraFieldVector, nullptr, 3},
       {"partRef", kovraFieldIdRef, idObject.c_str()},
       {"partRefs", kovraFieldIdRefs, idObject.c_str()},
+      {"specialRefs", kovraFieldIdRefs, special.c_str()},
       {"contextRef", kovraFieldUriRef},
       {"links", kovraFieldUriRefs},
       {"Child", kovraFieldElements, part.c_str()},

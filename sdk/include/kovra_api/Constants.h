@@ -40,6 +40,7 @@ enum ErrorCode {
   kovraErrorDuplicateClass = 39,
   kovraErrorBadRegistration = 40,
   kovraErrorOutOfMemory = 41,
+  kovraErrorWrongTarget = 42,  // an ID-reference field does not take an object of that class
 };
 
 // The second argument of Object::HasField.

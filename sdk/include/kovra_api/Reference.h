@@ -7,23 +7,35 @@ namespace kovra_api {
 
 class Object;
 
-// Designates an object (or nothing).
+namespace internal {
+struct HandleLink;
+}  // namespace internal
+
+// Designates an object (or nothing). Handles on one object share a counted link that the object
+// clears when it is destroyed: a handle never dangles, it reads as null from then on. The link is
+// made with the object's first handle; copies only count. A handle holds one pointer to it, so it
+// may be relocated as raw bytes.
 class KOVRA_API Handle {
  public:
   Handle();
   explicit Handle(Object* object);
+  Handle(const Handle& other);
+  Handle& operator=(const Handle& other);
+  ~Handle();
 
-  Object* GetObject() const;
+  Object* GetObject() const;  // null once the object is destroyed
 
  private:
-  Object* object_;
+  friend class ReferenceAccess;
+  internal::HandleLink* link_;
 };
 
 KOVRA_API int operator==(const Handle& first, const Handle& second);
 KOVRA_API int operator!=(const Handle& first, const Handle& second);
 
 // The value of a reference field: a text (an id or a URI) or a handle on an object. Like String
-// it may be relocated as raw bytes.
+// it may be relocated as raw bytes. A handle whose IdObject was destroyed reads as the id the
+// object had then, without an object, so that it can still be resolved by id.
 class KOVRA_API Reference {
  public:
   Reference();  // no text, no object
@@ -33,16 +45,19 @@ class KOVRA_API Reference {
   Reference& operator=(const Reference& other);
   ~Reference();
 
-  String GetString() const;  // the text; for a handle, the text the library gave it (often none)
-  Handle GetHandle() const;  // an empty handle for a text
+  // The text; for a handle, the text the library gave it (often none), and once its IdObject is
+  // gone the id the object had then.
+  String GetString() const;
+  Handle GetHandle() const;            // an empty handle for a text
   void SetString(const String& text);  // the reference becomes that text (a handle is dropped)
 
-  int IsHandle() const;
+  int IsHandle() const;  // 0 for a text, and for a handle whose object is gone
 
  private:
   friend class ReferenceAccess;
   String text_;
-  Object* object_;
+  Handle handle_;
+  int textOfTarget_;  // text_ is the target's id as the library read it, not a text of its own
 };
 
 // The context references are resolved in. The library maps URI texts to objects through it;
