@@ -606,7 +606,8 @@ class IdRefs : public FieldOps {
       case 3: {
         const int index = d.Index(count);
         if (index < 0 || index >= count) {
-          d.ExpectBadIndex([&] { (o.*removeAt_)(index); }, where + ": Remove(int)");
+          const std::string what = where + ": Remove(int)";
+          d.ExpectBadIndex([&o, m = removeAt_, index] { (o.*m)(index); }, what);
         } else {
           (o.*removeAt_)(index);
           refs.erase(refs.begin() + index);
@@ -698,7 +699,8 @@ class IdRefs : public FieldOps {
       d.Expect(Narrow((o.*getId_)(i)) == d.TextOf(s.refs[i]), where + ": GetId(int)");
     }
     const int bad = d.Chance(50) ? -1 : count;
-    d.ExpectBadIndex([&] { (o.*getId_)(bad); }, where + ": GetId(int)");
+    const std::string what = where + ": GetId(int)";
+    d.ExpectBadIndex([&o, m = getId_, bad] { (o.*m)(bad); }, what);
   }
 
  private:
@@ -910,7 +912,8 @@ class UriRefs : public FieldOps {
       d.Expect(handle == HandleOn(s.refs[i].target), where + ": Get(int, Handle)");
     }
     const int bad = d.Chance(50) ? -1 : count;
-    d.ExpectBadIndex([&] { (o.*getText_)(bad); }, where + ": Get(int)");
+    const std::string what = where + ": Get(int)";
+    d.ExpectBadIndex([&o, m = getText_, bad] { (o.*m)(bad); }, what);
     Handle handle(r.object);
     Expect16(d, (o.*getHandle_)(bad, handle), false, where + ": Get(int, Handle)");
     d.Expect(handle == Handle(r.object), where + ": Get(int, Handle) changed the handle");
@@ -1043,7 +1046,8 @@ class Elements : public FieldOps {
       case 2: {
         const int index = d.Index(count);
         if (index < 0 || index >= count) {
-          d.ExpectBadIndex([&] { (o.*removeAt_)(index); }, where + ": Delete(int)");
+          const std::string what = where + ": Delete(int)";
+          d.ExpectBadIndex([&o, m = removeAt_, index] { (o.*m)(index); }, what);
         } else if (d.MayDestroy(current[index])) {
           (o.*removeAt_)(index);
           d.Destroyed(current[index]);
