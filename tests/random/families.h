@@ -1,0 +1,1115 @@
+#pragma once
+
+// The randomized test's shadow model and its adaptors: one adaptor per member family, templated
+// over the member-function pointers the catalogue hands it, each with the family's one shadow
+// rule. The catalogue (written at build time from the descriptions) instantiates them per field.
+
+#include <kovra60/LibraryClasses.h>
+#include <kovra_api/Array.h>
+#include <kovra_api/Constants.h>
+#include <kovra_api/Object.h>
+#include <kovra_api/Reference.h>
+#include <kovra_api/Result.h>
+#include <kovra_api/String.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace kovra_random {
+
+using kovra_api::Array;
+using kovra_api::Handle;
+using kovra_api::Object;
+using kovra_api::Result;
+using kovra_api::String;
+
+struct Record;
+
+// A stored reference: a text, or a handle on a record (whose id is read at read time).
+struct Ref {
+  std::string text;
+  Record* target = nullptr;
+};
+
+// What the accepted calls stored in one field.
+struct FieldState {
+  bool has = false;
+  int i = 0;
+  double d = 0;
+  double triple[3] = {0, 0, 0};
+  std::string s;
+  std::vector<int> ints;
+  std::vector<double> doubles;
+  Ref ref;
+  std::vector<Ref> refs;
+};
+
+// One live object of the run and what the shadow knows of it.
+struct Record {
+  Object* object = nullptr;
+  int cls = 0;
+  Record* owner = nullptr;
+  int ownerField = -1;  // the owner's field the record is filed under
+  std::string id;       // the "id" of an IdObject, "" for none
+  std::vector<FieldState> fields;
+  std::vector<Record*> children;  // in the library's order, all keys
+  int live = -1;                  // index in the driver's list
+};
+
+struct Failure {
+  std::string message;
+};
+
+class Driver;
+
+// One field of a class: the family's adaptor.
+struct FieldOps {
+  explicit FieldOps(const char16_t* field) : name(field) {}
+  virtual ~FieldOps() = default;
+  // One random call of the field's members, checked against and folded into the shadow.
+  virtual void Step(Driver& driver, Record& record, int field) = 0;
+  // Every plain read of the field, checked against the shadow.
+  virtual void Check(Driver& driver, Record& record, int field) = 0;
+  const char16_t* name;
+  const char* elementClass = nullptr;  // element families: the element class's C++ name
+  int elementIndex = -1;               // its catalogue entry, set by the driver
+};
+
+typedef std::shared_ptr<FieldOps> FieldPtr;
+
+struct ClassEntry {
+  std::string name;
+  std::function<Object*()> make;
+  bool isId;
+  std::vector<FieldPtr> fields;
+};
+
+template <class C>
+ClassEntry Class(const char* name, std::vector<FieldPtr> fields) {
+  return ClassEntry{name, [] { return static_cast<Object*>(new C); },
+                    std::is_base_of<kovra60::IdObject, C>::value, std::move(fields)};
+}
+
+std::vector<ClassEntry> MakeCatalogue();
+
+inline std::string Narrow(const String& s) { return static_cast<const char*>(s); }
+
+// The run: random choices, the records, failure reports and the shadow's reference rules.
+class Driver {
+ public:
+  Driver(std::uint64_t seed, bool dangling);
+  ~Driver();
+
+  // n random operations; throws Failure.
+  void Run(long count, long& done);
+  void DestroyAll();
+
+  const std::vector<ClassEntry>& catalogue() const { return catalogue_; }
+
+  // Random helpers.
+  int Below(int n) { return n <= 0 ? 0 : static_cast<int>(random_() % static_cast<unsigned>(n)); }
+  bool Chance(int percent) { return Below(100) < percent; }
+  int Index(int count);  // mostly in range, sometimes just outside it
+  std::string Words();
+  std::string IdText();
+  std::string UriText();
+  double Real();
+  Record* AnyRecord();
+  Record* AnyIdRecord();  // null when none
+
+  [[noreturn]] void Fail(const std::string& message);
+  void Expect(bool ok, const std::string& message) {
+    if (!ok) Fail(message);
+  }
+  template <class F>
+  void ExpectBadIndex(F call, const std::string& what) {
+    try {
+      call();
+    } catch (const kovra_api::Exception& e) {
+      Expect(e.GetCode() == kovra_api::kovraErrorBadIndex, what + ": exception code is not 16");
+      return;
+    }
+    Fail(what + ": no exception for a bad index");
+  }
+  static bool HasCode(const Result& result, int code) {
+    for (int i = 0; i < result.GetErrorCount(); ++i) {
+      if (result.GetErrorCode(i) == code) return true;
+    }
+    return false;
+  }
+
+  // Shadow rules of references.
+  std::string TextOf(const Ref& ref) const {
+    return ref.target != nullptr ? ref.target->id : ref.text;
+  }
+  Record* Resolve(Record& from, const Ref& ref, bool idKind) const;
+  Record* FindById(Record* root, const std::string& id) const;
+  Record* FindRecord(const Object* object) const;
+
+  // Records.
+  Record* Adopt(int cls, Object* object, Record* owner, int ownerField);
+  // The library destroyed these records (a record and its descendants): the shadow follows.
+  void Destroyed(Record* record);
+  // Whether the record (and its descendants) may be destroyed: with the dangling switch off,
+  // not while a handle designates any of them.
+  bool MayDestroy(Record* record) const;
+  // A standalone record of the class to hand to an Add/Set(E*): fresh, or an existing root.
+  Record* Standalone(int cls, Record* parent);
+  void AttachShadow(Record* parent, int field, Record* child);
+  // Children under one field, in order.
+  std::vector<Record*> ChildrenOf(Record& parent, int field) const;
+  std::string Where(const Record& record, int field) const;
+  // The shadow of what a field's members store: fields whose members act on one field share it.
+  FieldState& State(Record& record, int field) { return record.fields[shared_[record.cls][field]]; }
+
+ private:
+  void Create();
+  void DeleteRoot();
+  void CheckRecord(Record& record);
+
+  std::mt19937_64 random_;
+  bool dangling_;
+  std::vector<ClassEntry> catalogue_;
+  std::vector<int> idClasses_;
+  std::vector<std::vector<int>> shared_;
+  std::vector<Record*> live_;
+};
+
+// --- Value families
+
+template <class T>
+class Int : public FieldOps {
+ public:
+  Int(const char16_t* n, int (T::*get)() const, int (T::*has)() const, Result (T::*set)(int),
+      Result (T::*unset)())
+      : FieldOps(n), get_(get), has_(has), set_(set), unset_(unset) {}
+  void Step(Driver& d, Record& r, int f) override {
+    T& o = *static_cast<T*>(r.object);
+    FieldState& s = d.State(r, f);
+    if (d.Chance(60)) {
+      const int value = d.Chance(20) ? 0 : static_cast<int>(d.Below(2000000)) - 1000000;
+      d.Expect((o.*set_)(value).Ok(), d.Where(r, f) + ": Set refused");
+      s.has = true;
+      s.i = value;
+    } else {
+      d.Expect((o.*unset_)().Ok(), d.Where(r, f) + ": Unset refused");
+      s.has = false;
+    }
+    Check(d, r, f);
+  }
+  void Check(Driver& d, Record& r, int f) override {
+    const T& o = *static_cast<T*>(r.object);
+    const FieldState& s = d.State(r, f);
+    d.Expect((o.*has_)() == s.has, d.Where(r, f) + ": Has");
+    d.Expect((o.*get_)() == (s.has ? s.i : 0), d.Where(r, f) + ": Get");
+  }
+
+ private:
+  int (T::*get_)() const;
+  int (T::*has_)() const;
+  Result (T::*set_)(int);
+  Result (T::*unset_)();
+};
+
+template <class T>
+class Double : public FieldOps {
+ public:
+  Double(const char16_t* n, double (T::*get)() const, int (T::*has)() const,
+         Result (T::*set)(double), Result (T::*unset)())
+      : FieldOps(n), get_(get), has_(has), set_(set), unset_(unset) {}
+  void Step(Driver& d, Record& r, int f) override {
+    T& o = *static_cast<T*>(r.object);
+    FieldState& s = d.State(r, f);
+    if (d.Chance(60)) {
+      const double value = d.Real();
+      d.Expect((o.*set_)(value).Ok(), d.Where(r, f) + ": Set refused");
+      s.has = true;
+      s.d = value;
+    } else {
+      d.Expect((o.*unset_)().Ok(), d.Where(r, f) + ": Unset refused");
+      s.has = false;
+    }
+    Check(d, r, f);
+  }
+  void Check(Driver& d, Record& r, int f) override {
+    const T& o = *static_cast<T*>(r.object);
+    const FieldState& s = d.State(r, f);
+    d.Expect((o.*has_)() == s.has, d.Where(r, f) + ": Has");
+    d.Expect((o.*get_)() == (s.has ? s.d : 0.0), d.Where(r, f) + ": Get");
+  }
+
+ private:
+  double (T::*get_)() const;
+  int (T::*has_)() const;
+  Result (T::*set_)(double);
+  Result (T::*unset_)();
+};
+
+template <class T>
+class Text : public FieldOps {
+ public:
+  Text(const char16_t* n, String (T::*get)() const, int (T::*has)() const,
+       Result (T::*set)(const String&), Result (T::*unset)())
+      : FieldOps(n), get_(get), has_(has), set_(set), unset_(unset) {}
+  void Step(Driver& d, Record& r, int f) override {
+    T& o = *static_cast<T*>(r.object);
+    FieldState& s = d.State(r, f);
+    if (d.Chance(60)) {
+      const std::string value = d.Words();
+      d.Expect((o.*set_)(String(value.c_str())).Ok(), d.Where(r, f) + ": Set refused");
+      s.has = true;
+      s.s = value;
+    } else {
+      d.Expect((o.*unset_)().Ok(), d.Where(r, f) + ": Unset refused");
+      s.has = false;
+    }
+    Check(d, r, f);
+  }
+  void Check(Driver& d, Record& r, int f) override {
+    const T& o = *static_cast<T*>(r.object);
+    const FieldState& s = d.State(r, f);
+    d.Expect((o.*has_)() == s.has, d.Where(r, f) + ": Has");
+    d.Expect(Narrow((o.*get_)()) == (s.has ? s.s : std::string()), d.Where(r, f) + ": Get");
+  }
+
+ private:
+  String (T::*get_)() const;
+  int (T::*has_)() const;
+  Result (T::*set_)(const String&);
+  Result (T::*unset_)();
+};
+
+// Integer and double lists share one rule.
+template <class T, class V>
+class List : public FieldOps {
+ public:
+  List(const char16_t* n, Result (T::*get)(Array<V>&) const, int (T::*has)() const,
+       Result (T::*set)(const Array<V>&), Result (T::*unset)())
+      : FieldOps(n), get_(get), has_(has), set_(set), unset_(unset) {}
+  void Step(Driver& d, Record& r, int f) override {
+    T& o = *static_cast<T*>(r.object);
+    FieldState& s = d.State(r, f);
+    if (d.Chance(60)) {
+      std::vector<V> values(d.Below(6));
+      for (V& v : values) v = static_cast<V>(d.Real());
+      Array<V> written;
+      for (const V& v : values) written.Append(v);
+      d.Expect((o.*set_)(written).Ok(), d.Where(r, f) + ": Set refused");
+      s.has = true;
+      Values(s) = values;
+    } else {
+      d.Expect((o.*unset_)().Ok(), d.Where(r, f) + ": Unset refused");
+      s.has = false;
+    }
+    Check(d, r, f);
+  }
+  void Check(Driver& d, Record& r, int f) override {
+    const T& o = *static_cast<T*>(r.object);
+    FieldState& s = d.State(r, f);
+    d.Expect((o.*has_)() == s.has, d.Where(r, f) + ": Has");
+    Array<V> read;
+    read.Append(static_cast<V>(7));  // the getter replaces what the caller's array held
+    d.Expect((o.*get_)(read).Ok(), d.Where(r, f) + ": Get failed");
+    const std::vector<V> expected = s.has ? Values(s) : std::vector<V>();
+    bool same = read.GetCount() == static_cast<int>(expected.size());
+    for (int i = 0; same && i < read.GetCount(); ++i) same = read[i] == expected[i];
+    d.Expect(same, d.Where(r, f) + ": Get");
+  }
+
+ private:
+  static std::vector<V>& Values(FieldState& s);
+  Result (T::*get_)(Array<V>&) const;
+  int (T::*has_)() const;
+  Result (T::*set_)(const Array<V>&);
+  Result (T::*unset_)();
+};
+
+template <class T, class V>
+std::vector<V>& List<T, V>::Values(FieldState& s) {
+  if constexpr (std::is_same<V, int>::value) {
+    return s.ints;
+  } else {
+    return s.doubles;
+  }
+}
+
+template <class T>
+using IntList = List<T, int>;
+template <class T>
+using DoubleList = List<T, double>;
+
+template <class T>
+class DoubleTriple : public FieldOps {
+ public:
+  DoubleTriple(const char16_t* n, Result (T::*get)(double*) const, int (T::*has)() const,
+               Result (T::*set)(const double*), Result (T::*unset)())
+      : FieldOps(n), get_(get), has_(has), set_(set), unset_(unset) {}
+  void Step(Driver& d, Record& r, int f) override {
+    T& o = *static_cast<T*>(r.object);
+    FieldState& s = d.State(r, f);
+    if (d.Chance(60)) {
+      const double values[3] = {d.Real(), d.Real(), d.Real()};
+      d.Expect((o.*set_)(values).Ok(), d.Where(r, f) + ": Set refused");
+      s.has = true;
+      for (int i = 0; i < 3; ++i) s.triple[i] = values[i];
+    } else {
+      d.Expect((o.*unset_)().Ok(), d.Where(r, f) + ": Unset refused");
+      s.has = false;
+    }
+    Check(d, r, f);
+  }
+  void Check(Driver& d, Record& r, int f) override {
+    const T& o = *static_cast<T*>(r.object);
+    const FieldState& s = d.State(r, f);
+    d.Expect((o.*has_)() == s.has, d.Where(r, f) + ": Has");
+    double read[3] = {-7, -7, -7};  // an absent triple fills nothing
+    d.Expect((o.*get_)(read).Ok(), d.Where(r, f) + ": Get failed");
+    for (int i = 0; i < 3; ++i) {
+      d.Expect(read[i] == (s.has ? s.triple[i] : -7), d.Where(r, f) + ": Get");
+    }
+  }
+
+ private:
+  Result (T::*get_)(double*) const;
+  int (T::*has_)() const;
+  Result (T::*set_)(const double*);
+  Result (T::*unset_)();
+};
+
+template <class T>
+class Vector : public FieldOps {
+ public:
+  Vector(const char16_t* n, Result (T::*get)(kovra_api::Vector&) const, int (T::*has)() const,
+         Result (T::*set)(const kovra_api::Vector&), Result (T::*unset)())
+      : FieldOps(n), get_(get), has_(has), set_(set), unset_(unset) {}
+  void Step(Driver& d, Record& r, int f) override {
+    T& o = *static_cast<T*>(r.object);
+    FieldState& s = d.State(r, f);
+    if (d.Chance(60)) {
+      const kovra_api::Vector value(d.Real(), d.Real(), d.Real());
+      d.Expect((o.*set_)(value).Ok(), d.Where(r, f) + ": Set refused");
+      s.has = true;
+      s.triple[0] = value.x;
+      s.triple[1] = value.y;
+      s.triple[2] = value.z;
+    } else {
+      d.Expect((o.*unset_)().Ok(), d.Where(r, f) + ": Unset refused");
+      s.has = false;
+    }
+    Check(d, r, f);
+  }
+  void Check(Driver& d, Record& r, int f) override {
+    const T& o = *static_cast<T*>(r.object);
+    const FieldState& s = d.State(r, f);
+    d.Expect((o.*has_)() == s.has, d.Where(r, f) + ": Has");
+    kovra_api::Vector read(-7, -7, -7);  // an absent vector fails and leaves it alone
+    d.Expect((o.*get_)(read).HasError() == !s.has, d.Where(r, f) + ": Get's result");
+    const kovra_api::Vector expected =
+        s.has ? kovra_api::Vector(s.triple[0], s.triple[1], s.triple[2])
+              : kovra_api::Vector(-7, -7, -7);
+    d.Expect(read == expected, d.Where(r, f) + ": Get");
+  }
+
+ private:
+  Result (T::*get_)(kovra_api::Vector&) const;
+  int (T::*has_)() const;
+  Result (T::*set_)(const kovra_api::Vector&);
+  Result (T::*unset_)();
+};
+
+template <class T, class E>
+class Enum : public FieldOps {
+ public:
+  Enum(const char16_t* n, std::vector<std::string> values, E (T::*get)() const,
+       Result (T::*set)(const E&))
+      : FieldOps(n), values_(std::move(values)), get_(get), set_(set) {}
+  void Step(Driver& d, Record& r, int f) override {
+    T& o = *static_cast<T*>(r.object);
+    FieldState& s = d.State(r, f);
+    // A value of the table, or a text that is none (kept as written).
+    std::string text = d.Chance(85) && !values_.empty() ? values_[d.Below(values_.size())]
+                       : d.Chance(50)                   ? std::string()
+                                                        : "no " + d.Words();
+    const E value(text.c_str());
+    d.Expect((o.*set_)(value).Ok(), d.Where(r, f) + ": Set refused");
+    s.has = true;
+    s.s = text;
+    Check(d, r, f);
+  }
+  void Check(Driver& d, Record& r, int f) override {
+    const T& o = *static_cast<T*>(r.object);
+    const FieldState& s = d.State(r, f);
+    // Nothing stored, or an empty text, reads as "unset".
+    const std::string expected = s.has && !s.s.empty() ? s.s : std::string("unset");
+    d.Expect(Narrow((o.*get_)().ToString()) == expected, d.Where(r, f) + ": Get");
+  }
+
+ private:
+  std::vector<std::string> values_;
+  E (T::*get_)() const;
+  Result (T::*set_)(const E&);
+};
+
+// --- References
+
+template <class T>
+class IdRef : public FieldOps {
+ public:
+  IdRef(const char16_t* n, String (T::*getId)() const, int (T::*setId)(const String&),
+        int (T::*setRef)(kovra60::IdObject*), int (T::*has)() const, void (T::*remove)(),
+        kovra60::IdObject* (T::*resolve)(kovra_api::Configuration*))
+      : FieldOps(n),
+        getId_(getId),
+        setId_(setId),
+        setRef_(setRef),
+        has_(has),
+        remove_(remove),
+        resolve_(resolve) {}
+  void Step(Driver& d, Record& r, int f) override {
+    T& o = *static_cast<T*>(r.object);
+    FieldState& s = d.State(r, f);
+    const std::string where = d.Where(r, f);
+    switch (d.Below(5)) {
+      case 0: {
+        const std::string id = d.IdText();
+        d.Expect((o.*setId_)(String(id.c_str())) == 1, where + ": SetId refused");
+        s.has = true;
+        s.ref = Ref{id, nullptr};
+        break;
+      }
+      case 1: {
+        Record* target = d.Chance(10) ? nullptr : d.AnyIdRecord();
+        d.Expect((o.*setRef_)(Target(target)) == 1, where + ": SetRef refused");
+        s.has = target != nullptr;  // a null object removes the reference
+        s.ref = Ref{std::string(), target};
+        break;
+      }
+      case 2:
+        (o.*remove_)();
+        s.has = false;
+        break;
+      default: {
+        Record* expected = s.has ? d.Resolve(r, s.ref, true) : nullptr;
+        d.Expect(Same((o.*resolve_)(nullptr), expected), where + ": Resolve");
+        break;
+      }
+    }
+    Check(d, r, f);
+  }
+  void Check(Driver& d, Record& r, int f) override {
+    const T& o = *static_cast<T*>(r.object);
+    const FieldState& s = d.State(r, f);
+    d.Expect((o.*has_)() == s.has, d.Where(r, f) + ": Has");
+    d.Expect(Narrow((o.*getId_)()) == (s.has ? d.TextOf(s.ref) : std::string()),
+             d.Where(r, f) + ": GetId");
+  }
+  static kovra60::IdObject* Target(Record* record) {
+    return record != nullptr ? static_cast<kovra60::IdObject*>(record->object) : nullptr;
+  }
+  static bool Same(kovra60::IdObject* got, Record* expected) {
+    return static_cast<Object*>(got) == (expected != nullptr ? expected->object : nullptr);
+  }
+
+ private:
+  String (T::*getId_)() const;
+  int (T::*setId_)(const String&);
+  int (T::*setRef_)(kovra60::IdObject*);
+  int (T::*has_)() const;
+  void (T::*remove_)();
+  kovra60::IdObject* (T::*resolve_)(kovra_api::Configuration*);
+};
+
+// Resolution of a whole list: the entries' records, and whether every one resolved.
+inline std::vector<Record*> ResolveAll(Driver& d, Record& r, const std::vector<Ref>& refs,
+                                       bool idKind, bool& all) {
+  std::vector<Record*> out;
+  all = true;
+  for (const Ref& ref : refs) {
+    out.push_back(d.Resolve(r, ref, idKind));
+    if (out.back() == nullptr) all = false;
+  }
+  return out;
+}
+
+// A list edit writes back the list as read: handles stay handles.
+inline void WrittenBack(Driver& d, std::vector<Ref>& refs) {
+  for (Ref& ref : refs) ref.text = d.TextOf(ref);
+}
+
+template <class T>
+class IdRefs : public FieldOps {
+  typedef kovra60::IdObject IdObject;
+
+ public:
+  IdRefs(const char16_t* n, int (T::*addId)(const String&), int (T::*addRef)(IdObject*),
+         String (T::*getId)(int) const, void (T::*getIds)(Array<String>&) const,
+         int (T::*has)() const, int (T::*number)() const, void (T::*removeId)(const String&),
+         void (T::*removeAt)(int), void (T::*removeObject)(IdObject*), void (T::*removeAll)(),
+         IdObject* (T::*resolveAt)(int, kovra_api::Configuration*),
+         void (T::*resolveAll)(Array<IdObject*>&, kovra_api::Configuration*),
+         int (T::*setIdAt)(int, const String&), int (T::*setRefAt)(int, IdObject*))
+      : FieldOps(n),
+        addId_(addId),
+        addRef_(addRef),
+        getId_(getId),
+        getIds_(getIds),
+        has_(has),
+        number_(number),
+        removeId_(removeId),
+        removeAt_(removeAt),
+        removeObject_(removeObject),
+        removeAll_(removeAll),
+        resolveAt_(resolveAt),
+        resolveAll_(resolveAll),
+        setIdAt_(setIdAt),
+        setRefAt_(setRefAt) {}
+
+  void Step(Driver& d, Record& r, int f) override {
+    T& o = *static_cast<T*>(r.object);
+    FieldState& s = d.State(r, f);
+    std::vector<Ref>& refs = s.refs;
+    const int count = s.has ? static_cast<int>(refs.size()) : 0;
+    const std::string where = d.Where(r, f);
+    switch (d.Below(10)) {
+      case 0: {
+        const std::string id = d.IdText();
+        d.Expect((o.*addId_)(String(id.c_str())) == 1, where + ": AddId refused");
+        Stored(s).push_back(Ref{id, nullptr});
+        break;
+      }
+      case 1: {
+        Record* target = d.Chance(10) ? nullptr : d.AnyIdRecord();
+        const int accepted = (o.*addRef_)(IdRef<T>::Target(target));
+        d.Expect(accepted == (target != nullptr), where + ": AddRef");
+        if (target != nullptr) Stored(s).push_back(Ref{std::string(), target});
+        break;
+      }
+      case 2: {  // by id text: the first entry that reads so
+        const std::string id =
+            count > 0 && d.Chance(70) ? d.TextOf(refs[d.Below(count)]) : d.IdText();
+        (o.*removeId_)(String(id.c_str()));
+        for (int i = 0; i < count; ++i) {
+          if (d.TextOf(refs[i]) == id) {
+            refs.erase(refs.begin() + i);
+            WrittenBack(d, refs);
+            break;
+          }
+        }
+        break;
+      }
+      case 3: {
+        const int index = d.Index(count);
+        if (index < 0 || index >= count) {
+          const std::string what = where + ": Remove(int)";
+          d.ExpectBadIndex([&o, m = removeAt_, index] { (o.*m)(index); }, what);
+        } else {
+          (o.*removeAt_)(index);
+          refs.erase(refs.begin() + index);
+          WrittenBack(d, refs);
+        }
+        break;
+      }
+      case 4: {  // by object: the first entry holding a handle on it
+        Record* target = count > 0 && d.Chance(60) ? refs[d.Below(count)].target : d.AnyIdRecord();
+        (o.*removeObject_)(IdRef<T>::Target(target));
+        for (int i = 0; target != nullptr && i < count; ++i) {
+          if (refs[i].target == target) {
+            refs.erase(refs.begin() + i);
+            WrittenBack(d, refs);
+            break;
+          }
+        }
+        break;
+      }
+      case 5:
+        if (d.Chance(30)) {
+          (o.*removeAll_)();
+          s.has = false;
+          refs.clear();
+        }
+        break;
+      case 6: {
+        const int index = d.Index(count);
+        const std::string id = d.IdText();
+        const bool in = index >= 0 && index < count;
+        d.Expect((o.*setIdAt_)(index, String(id.c_str())) == in, where + ": SetId(int)");
+        if (in) {
+          WrittenBack(d, refs);
+          refs[index] = Ref{id, nullptr};
+        }
+        break;
+      }
+      case 7: {
+        const int index = d.Index(count);
+        Record* target = d.Chance(10) ? nullptr : d.AnyIdRecord();
+        const bool in = index >= 0 && index < count && target != nullptr;
+        d.Expect((o.*setRefAt_)(index, IdRef<T>::Target(target)) == in, where + ": SetRef(int)");
+        if (in) {
+          WrittenBack(d, refs);
+          refs[index] = Ref{std::string(), target};
+        }
+        break;
+      }
+      case 8: {  // one entry: null for a bad index, or when any entry fails to resolve
+        const int index = d.Index(count);
+        bool all = false;
+        const std::vector<Record*> targets = ResolveAll(d, r, refs, true, all);
+        Record* expected = s.has && all && index >= 0 && index < count ? targets[index] : nullptr;
+        d.Expect(IdRef<T>::Same((o.*resolveAt_)(index, nullptr), expected),
+                 where + ": Resolve(int)");
+        break;
+      }
+      default: {  // all entries, appended to what the caller's array holds
+        Array<IdObject*> read;
+        read.Append(nullptr);
+        (o.*resolveAll_)(read, nullptr);
+        bool all = false;
+        const std::vector<Record*> targets =
+            ResolveAll(d, r, s.has ? refs : std::vector<Ref>(), true, all);
+        bool same = read.GetCount() == 1 + static_cast<int>(targets.size());
+        for (int i = 0; same && i < static_cast<int>(targets.size()); ++i) {
+          same = IdRef<T>::Same(read[i + 1], targets[i]);
+        }
+        d.Expect(same, where + ": Resolve(Array)");
+        break;
+      }
+    }
+    Check(d, r, f);
+  }
+
+  void Check(Driver& d, Record& r, int f) override {
+    const T& o = *static_cast<T*>(r.object);
+    const FieldState& s = d.State(r, f);
+    const std::string where = d.Where(r, f);
+    const int count = s.has ? static_cast<int>(s.refs.size()) : 0;
+    d.Expect((o.*has_)() == s.has, where + ": Has");
+    d.Expect((o.*number_)() == count, where + ": NumberOf");
+    Array<String> ids;
+    ids.Append(String("kept"));  // the ids are appended
+    (o.*getIds_)(ids);
+    d.Expect(ids.GetCount() == count + 1, where + ": GetIds count");
+    for (int i = 0; i < count && i + 1 < ids.GetCount(); ++i) {
+      d.Expect(Narrow(ids[i + 1]) == d.TextOf(s.refs[i]), where + ": GetIds");
+      d.Expect(Narrow((o.*getId_)(i)) == d.TextOf(s.refs[i]), where + ": GetId(int)");
+    }
+    const int bad = d.Chance(50) ? -1 : count;
+    const std::string what = where + ": GetId(int)";
+    d.ExpectBadIndex([&o, m = getId_, bad] { (o.*m)(bad); }, what);
+  }
+
+ private:
+  static std::vector<Ref>& Stored(FieldState& s) {
+    if (!s.has) s.refs.clear();
+    s.has = true;
+    return s.refs;
+  }
+  int (T::*addId_)(const String&);
+  int (T::*addRef_)(IdObject*);
+  String (T::*getId_)(int) const;
+  void (T::*getIds_)(Array<String>&) const;
+  int (T::*has_)() const;
+  int (T::*number_)() const;
+  void (T::*removeId_)(const String&);
+  void (T::*removeAt_)(int);
+  void (T::*removeObject_)(IdObject*);
+  void (T::*removeAll_)();
+  IdObject* (T::*resolveAt_)(int, kovra_api::Configuration*);
+  void (T::*resolveAll_)(Array<IdObject*>&, kovra_api::Configuration*);
+  int (T::*setIdAt_)(int, const String&);
+  int (T::*setRefAt_)(int, IdObject*);
+};
+
+inline Handle HandleOn(Record* record) {
+  return Handle(record != nullptr ? record->object : nullptr);
+}
+
+template <class T>
+class UriRef : public FieldOps {
+  typedef kovra_api::Configuration Configuration;
+
+ public:
+  UriRef(const char16_t* n, Result (T::*getHandle)(Handle&) const, String (T::*getText)() const,
+         Result (T::*setHandle)(const Handle&), Result (T::*setText)(const String&),
+         int (T::*has)() const, Result (T::*resolve)(Handle&, Configuration*),
+         Result (T::*remove)())
+      : FieldOps(n),
+        getHandle_(getHandle),
+        getText_(getText),
+        setHandle_(setHandle),
+        setText_(setText),
+        has_(has),
+        resolve_(resolve),
+        remove_(remove) {}
+  void Step(Driver& d, Record& r, int f) override {
+    T& o = *static_cast<T*>(r.object);
+    FieldState& s = d.State(r, f);
+    const std::string where = d.Where(r, f);
+    switch (d.Below(4)) {
+      case 0: {
+        const std::string uri = d.UriText();
+        d.Expect((o.*setText_)(String(uri.c_str())).Ok(), where + ": Set(String) refused");
+        s.has = true;
+        s.ref = Ref{uri, nullptr};
+        break;
+      }
+      case 1: {
+        Record* target = d.Chance(10) ? nullptr : d.AnyRecord();
+        d.Expect((o.*setHandle_)(HandleOn(target)).Ok(), where + ": Set(Handle) refused");
+        s.has = true;
+        s.ref = Ref{std::string(), target};
+        break;
+      }
+      case 2:
+        d.Expect((o.*remove_)().Ok(), where + ": Delete refused");
+        s.has = false;
+        break;
+      default: {
+        Handle handle(r.object);
+        const Result result = (o.*resolve_)(handle, nullptr);
+        Record* expected = s.has ? d.Resolve(r, s.ref, false) : nullptr;
+        d.Expect(result.HasError() == (expected == nullptr), where + ": Resolve's result");
+        d.Expect(handle == HandleOn(expected), where + ": Resolve");
+        break;
+      }
+    }
+    Check(d, r, f);
+  }
+  void Check(Driver& d, Record& r, int f) override {
+    const T& o = *static_cast<T*>(r.object);
+    const FieldState& s = d.State(r, f);
+    const std::string where = d.Where(r, f);
+    d.Expect((o.*has_)() == s.has, where + ": Has");
+    d.Expect(Narrow((o.*getText_)()) == (s.has ? d.TextOf(s.ref) : std::string()),
+             where + ": Get()");
+    Handle handle(r.object);
+    d.Expect((o.*getHandle_)(handle).HasError() == !s.has, where + ": Get(Handle)'s result");
+    d.Expect(handle == HandleOn(s.has ? s.ref.target : nullptr), where + ": Get(Handle)");
+  }
+
+ private:
+  Result (T::*getHandle_)(Handle&) const;
+  String (T::*getText_)() const;
+  Result (T::*setHandle_)(const Handle&);
+  Result (T::*setText_)(const String&);
+  int (T::*has_)() const;
+  Result (T::*resolve_)(Handle&, Configuration*);
+  Result (T::*remove_)();
+};
+
+template <class T>
+class UriRefs : public FieldOps {
+  typedef kovra_api::Configuration Configuration;
+
+ public:
+  UriRefs(const char16_t* n, Result (T::*addHandle)(const Handle&),
+          Result (T::*addText)(const String&), Result (T::*getHandle)(int, Handle&) const,
+          String (T::*getText)(int) const, Result (T::*setHandle)(int, const Handle&),
+          Result (T::*setText)(int, const String&), Result (T::*deleteAt)(int),
+          Result (T::*deleteAll)(), int (T::*has)() const, int (T::*number)() const,
+          Result (T::*resolve)(int, Handle&, Configuration*))
+      : FieldOps(n),
+        addHandle_(addHandle),
+        addText_(addText),
+        getHandle_(getHandle),
+        getText_(getText),
+        setHandle_(setHandle),
+        setText_(setText),
+        deleteAt_(deleteAt),
+        deleteAll_(deleteAll),
+        has_(has),
+        number_(number),
+        resolve_(resolve) {}
+
+  void Step(Driver& d, Record& r, int f) override {
+    T& o = *static_cast<T*>(r.object);
+    FieldState& s = d.State(r, f);
+    std::vector<Ref>& refs = s.refs;
+    const int count = s.has ? static_cast<int>(refs.size()) : 0;
+    const std::string where = d.Where(r, f);
+    const int index = d.Index(count);
+    const bool in = index >= 0 && index < count;
+    switch (d.Below(7)) {
+      case 0: {
+        const std::string uri = d.UriText();
+        d.Expect((o.*addText_)(String(uri.c_str())).Ok(), where + ": Add(String) refused");
+        Stored(s).push_back(Ref{uri, nullptr});
+        break;
+      }
+      case 1: {
+        Record* target = d.Chance(10) ? nullptr : d.AnyRecord();
+        d.Expect((o.*addHandle_)(HandleOn(target)).Ok(), where + ": Add(Handle) refused");
+        Stored(s).push_back(Ref{std::string(), target});
+        break;
+      }
+      case 2: {
+        const std::string uri = d.UriText();
+        Expect16(d, (o.*setText_)(index, String(uri.c_str())), in, where + ": Set(int, String)");
+        if (in) {
+          WrittenBack(d, refs);
+          refs[index] = Ref{uri, nullptr};
+        }
+        break;
+      }
+      case 3: {
+        Record* target = d.Chance(10) ? nullptr : d.AnyRecord();
+        Expect16(d, (o.*setHandle_)(index, HandleOn(target)), in, where + ": Set(int, Handle)");
+        if (in) {
+          WrittenBack(d, refs);
+          refs[index] = Ref{std::string(), target};
+        }
+        break;
+      }
+      case 4:
+        Expect16(d, (o.*deleteAt_)(index), in, where + ": Delete(int)");
+        if (in) {
+          refs.erase(refs.begin() + index);
+          WrittenBack(d, refs);
+        }
+        break;
+      case 5:
+        if (d.Chance(30)) {
+          d.Expect((o.*deleteAll_)().Ok(), where + ": Delete refused");
+          s.has = false;
+          refs.clear();
+        }
+        break;
+      default: {  // an entry: the handle is left alone unless every entry resolves
+        Handle handle(r.object);
+        const Result result = (o.*resolve_)(index, handle, nullptr);
+        bool all = false;
+        const std::vector<Record*> targets = ResolveAll(d, r, refs, false, all);
+        if (!s.has || !all) {
+          d.Expect(result.HasError(), where + ": Resolve(int) succeeded");
+          d.Expect(handle == Handle(r.object), where + ": Resolve(int) changed the handle");
+        } else {
+          Expect16(d, result, in, where + ": Resolve(int)");
+          d.Expect(handle == (in ? HandleOn(targets[index]) : Handle(r.object)),
+                   where + ": Resolve(int)");
+        }
+        break;
+      }
+    }
+    Check(d, r, f);
+  }
+
+  void Check(Driver& d, Record& r, int f) override {
+    const T& o = *static_cast<T*>(r.object);
+    const FieldState& s = d.State(r, f);
+    const std::string where = d.Where(r, f);
+    const int count = s.has ? static_cast<int>(s.refs.size()) : 0;
+    d.Expect((o.*has_)() == s.has, where + ": Has");
+    d.Expect((o.*number_)() == count, where + ": NumberOf");
+    for (int i = 0; i < count; ++i) {
+      d.Expect(Narrow((o.*getText_)(i)) == d.TextOf(s.refs[i]), where + ": Get(int)");
+      Handle handle(r.object);
+      d.Expect((o.*getHandle_)(i, handle).Ok(), where + ": Get(int, Handle) failed");
+      d.Expect(handle == HandleOn(s.refs[i].target), where + ": Get(int, Handle)");
+    }
+    const int bad = d.Chance(50) ? -1 : count;
+    const std::string what = where + ": Get(int)";
+    d.ExpectBadIndex([&o, m = getText_, bad] { (o.*m)(bad); }, what);
+    Handle handle(r.object);
+    Expect16(d, (o.*getHandle_)(bad, handle), false, where + ": Get(int, Handle)");
+    d.Expect(handle == Handle(r.object), where + ": Get(int, Handle) changed the handle");
+  }
+
+ private:
+  // In range: the call succeeded; else it answers error 16.
+  static void Expect16(Driver& d, const Result& result, bool in, const std::string& what) {
+    if (in) {
+      d.Expect(result.Ok(), what + " failed");
+    } else {
+      d.Expect(Driver::HasCode(result, kovra_api::kovraErrorBadIndex), what + ": no error 16");
+    }
+  }
+  static std::vector<Ref>& Stored(FieldState& s) {
+    if (!s.has) s.refs.clear();
+    s.has = true;
+    return s.refs;
+  }
+  Result (T::*addHandle_)(const Handle&);
+  Result (T::*addText_)(const String&);
+  Result (T::*getHandle_)(int, Handle&) const;
+  String (T::*getText_)(int) const;
+  Result (T::*setHandle_)(int, const Handle&);
+  Result (T::*setText_)(int, const String&);
+  Result (T::*deleteAt_)(int);
+  Result (T::*deleteAll_)();
+  int (T::*has_)() const;
+  int (T::*number_)() const;
+  Result (T::*resolve_)(int, Handle&, Configuration*);
+};
+
+// --- Children
+
+template <class T, class E>
+class Element : public FieldOps {
+ public:
+  Element(const char16_t* n, const char* element, E* (T::*add)(), Result (T::*set)(E*),
+          E* (T::*get)() const, void (T::*remove)())
+      : FieldOps(n), add_(add), set_(set), get_(get), remove_(remove) {
+    elementClass = element;
+  }
+  void Step(Driver& d, Record& r, int f) override {
+    T& o = *static_cast<T*>(r.object);
+    const std::string where = d.Where(r, f);
+    const std::vector<Record*> current = d.ChildrenOf(r, f);
+    Record* old = current.empty() ? nullptr : current[0];
+    switch (d.Below(3)) {
+      case 0: {  // Add makes a child only where there is none
+        E* child = (o.*add_)();
+        d.Expect((child != nullptr) == (old == nullptr), where + ": Add");
+        if (child != nullptr) d.Adopt(elementIndex, child, &r, f);
+        break;
+      }
+      case 1: {  // Set replaces (and destroys) the earlier child
+        if (old != nullptr && !d.MayDestroy(old)) break;
+        if (d.Chance(5)) {
+          d.Expect((o.*set_)(nullptr).HasError(), where + ": Set(null) accepted");
+          break;
+        }
+        Record* child = d.Standalone(elementIndex, &r);
+        const Result result = (o.*set_)(static_cast<E*>(child->object));
+        d.Expect(result.Ok(), where + ": Set refused: " + Narrow(result.GetMessage()));
+        if (old != nullptr) d.Destroyed(old);
+        d.AttachShadow(&r, f, child);
+        break;
+      }
+      default:
+        if (old != nullptr && !d.MayDestroy(old)) break;
+        (o.*remove_)();
+        if (old != nullptr) d.Destroyed(old);
+        break;
+    }
+    Check(d, r, f);
+  }
+  void Check(Driver& d, Record& r, int f) override {
+    const T& o = *static_cast<T*>(r.object);
+    const std::vector<Record*> current = d.ChildrenOf(r, f);
+    Object* expected = current.empty() ? nullptr : current[0]->object;
+    d.Expect(static_cast<Object*>((o.*get_)()) == expected, d.Where(r, f) + ": Get");
+  }
+
+ private:
+  E* (T::*add_)();
+  Result (T::*set_)(E*);
+  E* (T::*get_)() const;
+  void (T::*remove_)();
+};
+
+template <class T, class E>
+class Elements : public FieldOps {
+ public:
+  Elements(const char16_t* n, const char* element, Result (T::*attach)(E*), E* (T::*add)(),
+           E* (T::*get)(int) const, void (T::*getAll)(Array<E*>&) const, int (T::*number)() const,
+           void (T::*removeAt)(int), void (T::*removeChild)(E*), void (T::*removeAll)())
+      : FieldOps(n),
+        attach_(attach),
+        add_(add),
+        get_(get),
+        getAll_(getAll),
+        number_(number),
+        removeAt_(removeAt),
+        removeChild_(removeChild),
+        removeAll_(removeAll) {
+    elementClass = element;
+  }
+  void Step(Driver& d, Record& r, int f) override {
+    T& o = *static_cast<T*>(r.object);
+    const std::string where = d.Where(r, f);
+    const std::vector<Record*> current = d.ChildrenOf(r, f);
+    const int count = static_cast<int>(current.size());
+    switch (d.Below(6)) {
+      case 0: {
+        E* child = (o.*add_)();
+        d.Expect(child != nullptr, where + ": Add() gave no child");
+        d.Adopt(elementIndex, child, &r, f);
+        break;
+      }
+      case 1: {
+        if (d.Chance(5)) {
+          d.Expect((o.*attach_)(nullptr).HasError(), where + ": Add(null) accepted");
+          break;
+        }
+        Record* child = d.Standalone(elementIndex, &r);
+        const Result result = (o.*attach_)(static_cast<E*>(child->object));
+        d.Expect(result.Ok(), where + ": Add(E*) refused: " + Narrow(result.GetMessage()));
+        d.AttachShadow(&r, f, child);
+        break;
+      }
+      case 2: {
+        const int index = d.Index(count);
+        if (index < 0 || index >= count) {
+          const std::string what = where + ": Delete(int)";
+          d.ExpectBadIndex([&o, m = removeAt_, index] { (o.*m)(index); }, what);
+        } else if (d.MayDestroy(current[index])) {
+          (o.*removeAt_)(index);
+          d.Destroyed(current[index]);
+        }
+        break;
+      }
+      case 3: {  // any child of the object goes, whatever its key; anything else stays
+        Record* child = count > 0 && d.Chance(70) ? current[d.Below(count)] : nullptr;
+        if (child == nullptr && d.Chance(50)) child = d.AnyRecord();
+        if (child != nullptr && d.catalogue()[child->cls].name != elementClass) child = nullptr;
+        if (child != nullptr && child->owner == &r) {
+          if (!d.MayDestroy(child)) break;
+          (o.*removeChild_)(static_cast<E*>(child->object));
+          d.Destroyed(child);
+        } else {
+          (o.*removeChild_)(child != nullptr ? static_cast<E*>(child->object) : nullptr);
+        }
+        break;
+      }
+      case 4: {
+        if (!d.Chance(20)) break;
+        for (Record* child : current) {
+          if (!d.MayDestroy(child)) return Check(d, r, f);
+        }
+        (o.*removeAll_)();
+        for (Record* child : current) d.Destroyed(child);
+        break;
+      }
+      default: {
+        const int index = d.Index(count);
+        Object* expected = index >= 0 && index < count ? current[index]->object : nullptr;
+        d.Expect(static_cast<Object*>((o.*get_)(index)) == expected, where + ": Get(int)");
+        break;
+      }
+    }
+    Check(d, r, f);
+  }
+  void Check(Driver& d, Record& r, int f) override {
+    const T& o = *static_cast<T*>(r.object);
+    const std::string where = d.Where(r, f);
+    const std::vector<Record*> current = d.ChildrenOf(r, f);
+    d.Expect((o.*number_)() == static_cast<int>(current.size()), where + ": NumberOf");
+    Array<E*> all;
+    all.Append(nullptr);  // the getter empties the caller's array first
+    (o.*getAll_)(all);
+    bool same = all.GetCount() == static_cast<int>(current.size());
+    for (int i = 0; same && i < all.GetCount(); ++i) {
+      same = static_cast<Object*>(all[i]) == current[i]->object &&
+             static_cast<Object*>((o.*get_)(i)) == current[i]->object;
+    }
+    d.Expect(same, where + ": Get(Array)");
+  }
+
+ private:
+  Result (T::*attach_)(E*);
+  E* (T::*add_)();
+  E* (T::*get_)(int) const;
+  void (T::*getAll_)(Array<E*>&) const;
+  int (T::*number_)() const;
+  void (T::*removeAt_)(int);
+  void (T::*removeChild_)(E*);
+  void (T::*removeAll_)();
+};
+
+}  // namespace kovra_random
