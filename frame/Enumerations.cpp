@@ -56,13 +56,6 @@ const char* EnumTexts::Match(const kovra_api::String& s) const {
   return nullptr;
 }
 
-const kovra_api::String* EnumTexts::Find(const char* value) const {
-  for (const Entry& entry : entries_) {
-    if (entry.value == value) return &entry.text;
-  }
-  return nullptr;
-}
-
 void EnumFromText(const char*& value, kovra_api::String& text, ValueTable table, const char* s) {
   if (s == nullptr) {
     value = table[0];

@@ -29,7 +29,12 @@ class EnumTexts {
   // null.
   const char* Match(const kovra_api::String& s) const;
   // The string of a table entry (one of the table's own pointers), or null for any other pointer.
-  const kovra_api::String* Find(const char* value) const;
+  const kovra_api::String* Find(const char* value) const {
+    for (const Entry& entry : entries_) {
+      if (entry.value == value) return &entry.text;
+    }
+    return nullptr;
+  }
 
  private:
   struct Entry {

@@ -137,7 +137,8 @@ inline String GetEnumText(const Object& object, Name name) {
 // enumeration of the library's); anything else as ToString() builds it, moved into the store.
 inline Result SetEnum(Object& object, Name name, const kovra_api::EnumBase& value,
                       const EnumTexts* texts) {
-  if (texts != nullptr && texts->IsBuilt()) {
+  // Before the texts are built they hold no entries, and Find finds none.
+  if (texts != nullptr) {
     if (const String* text = texts->Find(value.GetValue())) {
       return object.SetAttributeValue(Text(name), *text);
     }
