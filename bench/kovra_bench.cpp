@@ -261,21 +261,22 @@ void StringSet(benchmark::State& state, Variant v) {
       });
 }
 
-// Enumeration getter: MonikerRef "type"; the library hands out the text, the member an
-// enumeration object.
+// Enumeration getter: MonikerRef "type". The member's contract is an enumeration object built
+// from the library's text, so the library variants build one from the text too (the enumeration
+// class's constructor from a String, the same one the member uses): the pair then compares the
+// member with its library call and the work its result needs, like with like.
 void EnumGet(benchmark::State& state, Variant v) {
   const kovra60::MonikerRef& o = S().moniker;
   MeasureVariant(
       state, v, u"type", [&] { return o.GetType(); },
-      [](const kovra60::eRefEntityType& value) {
-        return Check(value == kovra60::eRefEntityTypeEdge, "type is not edge");
-      },
       [&](const String& name) {
         String value;
         o.GetAttributeValue(name, value);
-        return value;
+        return kovra60::eRefEntityType(value);
       },
-      [](const String& value) { return Check(value == "edge", "type is not edge"); });
+      [](const kovra60::eRefEntityType& value) {
+        return Check(value == kovra60::eRefEntityTypeEdge, "type is not edge");
+      });
 }
 
 // Enumeration setter: another MonikerRef's "type"; the library call takes the value's text,

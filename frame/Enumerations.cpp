@@ -19,6 +19,43 @@ const char* Match(ValueTable table, const char* s) {
 
 }  // namespace
 
+EnumTexts::EnumTexts(ValueTable table) : table_(table), built_(false) {
+  int count = 0;
+  while (table[count] != nullptr) ++count;
+  // Reserved first: the entries never move once built, so each keeps its text's data pointer.
+  entries_.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    bool ascii = true;
+    for (const char* c = table[i]; *c != 0; ++c)
+      ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
+    entries_.push_back(Entry{table[i], kovra_api::String(table[i]), nullptr, 0, ascii});
+  }
+  for (Entry& entry : entries_) {
+    entry.units = entry.text.GetData();
+    entry.length = entry.text.GetLength();
+  }
+  built_ = true;
+}
+
+// An ASCII entry equals the string exactly when its units are the entry's bytes, so the lengths
+// are compared first and the units only for an entry of the same length; any other entry is left
+// to Equals.
+const char* EnumTexts::Match(const kovra_api::String& s) const {
+  const unsigned short* units = s.GetData();
+  const int length = s.GetLength();
+  for (const Entry& entry : entries_) {
+    if (entry.ascii) {
+      if (entry.length != length) continue;
+      int i = 0;
+      while (i < length && units[i] == entry.units[i]) ++i;
+      if (i == length) return entry.value;
+    } else if (s.Equals(entry.value)) {
+      return entry.value;
+    }
+  }
+  return nullptr;
+}
+
 void EnumFromText(const char*& value, kovra_api::String& text, ValueTable table, const char* s) {
   if (s == nullptr) {
     value = table[0];
@@ -42,6 +79,17 @@ void EnumFromString(const char*& value, kovra_api::String& text, ValueTable tabl
   }
   value = nullptr;
   text = s;
+}
+
+void EnumFromString(const char*& value, kovra_api::String& text, const EnumTexts& texts,
+                    ValueTable table, const kovra_api::String& s) {
+  if (!texts.IsBuilt()) return EnumFromString(value, text, table, s);
+  if (s.GetData() == nullptr || s.IsEmpty()) {
+    value = table[0];
+    return;
+  }
+  value = texts.Match(s);
+  if (value == nullptr) text = s;
 }
 
 int EnumSet(const char*& value, ValueTable table, const char* s) {

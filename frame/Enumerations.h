@@ -7,9 +7,47 @@
 #include <kovra_api/EnumBase.h>
 #include <kovra_api/String.h>
 
+#include <vector>
+
 namespace kovra_frame {
 
 typedef const char* const* ValueTable;
+
+// A module enumeration's value table as library strings, built once when the module is loaded (a
+// static object next to its table): a text read from the library is matched against them by
+// length and units, and a setter stores them without building a string per call. Before it is
+// built (while other static objects start) it holds no entries, and its users then work from the
+// narrow table as before.
+class EnumTexts {
+ public:
+  explicit EnumTexts(ValueTable table);
+  EnumTexts(const EnumTexts&) = delete;
+  EnumTexts& operator=(const EnumTexts&) = delete;
+
+  int IsBuilt() const { return built_; }
+  // The table's own entry whose text the string holds (the same test as s.Equals(entry)), or
+  // null.
+  const char* Match(const kovra_api::String& s) const;
+  // The string of a table entry (one of the table's own pointers), or null for any other pointer.
+  const kovra_api::String* Find(const char* value) const {
+    for (const Entry& entry : entries_) {
+      if (entry.value == value) return &entry.text;
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Entry {
+    const char* value;            // the table's own pointer
+    kovra_api::String text;       // its 16-bit text
+    const unsigned short* units;  // text's data, fixed once all entries are in place
+    int length;                   // in 16-bit units
+    bool ascii;                   // a unit comparison decides; otherwise Equals does
+  };
+  ValueTable table_;
+  std::vector<Entry> entries_;
+  bool built_;
+};
 
 // Construction from a character string: null selects "unset"; a table entry selects the table's
 // own string; any other text (the empty one included) keeps the text and no value.
@@ -18,6 +56,8 @@ void EnumFromText(const char*& value, kovra_api::String& text, ValueTable table,
 // Construction from a library string: no data or an empty text selects "unset".
 void EnumFromString(const char*& value, kovra_api::String& text, ValueTable table,
                     const kovra_api::String& s);
+void EnumFromString(const char*& value, kovra_api::String& text, const EnumTexts& texts,
+                    ValueTable table, const kovra_api::String& s);
 
 // Set(const char*): 1 for null ("unset") or a match, else 0 and nothing changes.
 int EnumSet(const char*& value, ValueTable table, const char* s);

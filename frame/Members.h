@@ -14,6 +14,8 @@
 #include <kovra_api/Result.h>
 #include <kovra_api/String.h>
 
+#include "frame/Enumerations.h"
+
 // The module's own instantiations (frame/Arrays.cpp).
 extern template class kovra_api::Array<kovra_api::Reference>;
 extern template class kovra_api::Array<kovra_api::Object*>;
@@ -39,25 +41,110 @@ inline String Text(Name name) { return String(reinterpret_cast<const unsigned sh
 // data and throws Exception(2) with the library's message.
 void AttachToOwner(Object& object, Object* owner);
 
-// Value fields.
-int Has(const Object& object, Name name);
-Result Unset(Object& object, Name name);
-String GetString(const Object& object, Name name);
-Result SetString(Object& object, Name name, const String& value);
-int GetInt(const Object& object, Name name);
-Result SetInt(Object& object, Name name, int value);
-double GetDouble(const Object& object, Name name);
-Result SetDouble(Object& object, Name name, double value);
-Result GetIntList(const Object& object, Name name, Array<int>& values);
-Result SetIntList(Object& object, Name name, const Array<int>& values);
-Result GetDoubleList(const Object& object, Name name, Array<double>& values);
-Result SetDoubleList(Object& object, Name name, const Array<double>& values);
-Result GetTriple(const Object& object, Name name, double* values);
-Result SetTriple(Object& object, Name name, const double* values);
-Result GetVector(const Object& object, Name name, kovra_api::Vector& value);
-Result SetVector(Object& object, Name name, const kovra_api::Vector& value);
-String GetEnumText(const Object& object, Name name);
-Result SetEnum(Object& object, Name name, const kovra_api::EnumBase& value);
+// Value fields. Defined here, so that a generated member makes its library call itself rather
+// than through one more call of the module.
+
+// Integer, boolean and double getters: 0 unless the library stores a value; its result is dropped.
+template <class T>
+inline T ReadNumber(const Object& object, Name name) {
+  T value = 0;
+  object.GetAttributeValue(Text(name), value);
+  return value;
+}
+
+inline int Has(const Object& object, Name name) {
+  return object.HasField(Text(name), kovra_api::kovraLookupAttribute);
+}
+
+inline Result Unset(Object& object, Name name) { return object.ResetAttributeValue(Text(name)); }
+
+inline String GetString(const Object& object, Name name) {
+  // One named result, so that it is built in the caller's place and not copied on return.
+  String value;
+  if (object.GetAttributeValue(Text(name), value).HasError()) value = String::EmptyString();
+  return value;
+}
+
+inline Result SetString(Object& object, Name name, const String& value) {
+  return object.SetAttributeValue(Text(name), value);
+}
+
+inline int GetInt(const Object& object, Name name) { return ReadNumber<int>(object, name); }
+
+inline Result SetInt(Object& object, Name name, int value) {
+  return object.SetAttributeValue(Text(name), value);
+}
+
+inline double GetDouble(const Object& object, Name name) {
+  return ReadNumber<double>(object, name);
+}
+
+inline Result SetDouble(Object& object, Name name, double value) {
+  return object.SetAttributeValue(Text(name), value);
+}
+
+inline Result GetIntList(const Object& object, Name name, Array<int>& values) {
+  return object.GetAttributeValue(Text(name), values);
+}
+
+inline Result SetIntList(Object& object, Name name, const Array<int>& values) {
+  return object.SetAttributeValue(Text(name), values);
+}
+
+inline Result GetDoubleList(const Object& object, Name name, Array<double>& values) {
+  return object.GetAttributeValue(Text(name), values);
+}
+
+inline Result SetDoubleList(Object& object, Name name, const Array<double>& values) {
+  return object.SetAttributeValue(Text(name), values);
+}
+
+// A triple goes through an array of the module's own; the caller's buffer holds three doubles,
+// of which the getter fills as many as a good read supplies, at most three. A null buffer
+// receives nothing and the read's result is returned all the same. A null source stores an
+// empty list (the append takes nothing), not a reset.
+inline Result GetTriple(const Object& object, Name name, double* values) {
+  Array<double> read;
+  Result result = object.GetAttributeValue(Text(name), read);
+  if (result.Ok() && values != nullptr) {
+    const int count = read.GetCount() < 3 ? read.GetCount() : 3;
+    kovra_api::Allocator::copy(values, read.GetStorage(), count * sizeof(double));
+  }
+  return result;
+}
+
+inline Result SetTriple(Object& object, Name name, const double* values) {
+  Array<double> written(3);
+  written.Append(3, values);
+  return object.SetAttributeValue(Text(name), written);
+}
+
+inline Result GetVector(const Object& object, Name name, kovra_api::Vector& value) {
+  return object.GetAttributeValue(Text(name), value);
+}
+
+inline Result SetVector(Object& object, Name name, const kovra_api::Vector& value) {
+  return object.SetAttributeValue(Text(name), value);
+}
+
+inline String GetEnumText(const Object& object, Name name) {
+  String text;
+  object.GetAttributeValue(Text(name), text);
+  return text;
+}
+
+// A value of the module's table is stored from the table's own string (texts: null for an
+// enumeration of the library's); anything else as ToString() builds it, moved into the store.
+inline Result SetEnum(Object& object, Name name, const kovra_api::EnumBase& value,
+                      const EnumTexts* texts) {
+  // Before the texts are built they hold no entries, and Find finds none.
+  if (texts != nullptr) {
+    if (const String* text = texts->Find(value.GetValue())) {
+      return object.SetAttributeValue(Text(name), *text);
+    }
+  }
+  return object.SetAttributeValue(Text(name), value.ToString());
+}
 
 template <class E>
 E GetEnum(const Object& object, Name name) {

@@ -82,7 +82,17 @@ def _placeholders(f):
         values["E"] = f.element_class
     if f.kind == "enum":
         values["ENUM"] = enum_cpp(f)
+        values["ENUMTEXTS"] = _enum_texts(f)
     return values
+
+
+def _enum_texts(f):
+    """The enumeration's table of library strings for its setter, or nullptr for one of the
+    library's enumerations (the module keeps none for them)."""
+    if f.enum.library:
+        return "nullptr"
+    namespace = f.enum.cpp.rpartition("::")[0]
+    return f"&{namespace}::{names.value_texts(f.enum.name)}"
 
 
 _PLACEHOLDER = re.compile(r"\{([A-Za-z_]+)\}")
@@ -235,10 +245,11 @@ def _enum_definitions(e):
     message = _c_string(names.enum_message(n))
     return "\n".join([
         f"const char* const {t}[] = {{{', '.join(_c_string(v) for v in e.values)}, nullptr}};",
+        f"const kovra_frame::EnumTexts {names.value_texts(n)}({t});",
         "",
         f"{n}::{n}() {{ value_ = {t}[0]; }}",
         f"{n}::{n}(const {n}& other) : kovra_api::EnumBase(other) {{}}",
-        f"{n}::{n}(const kovra_api::String& text) {{ kovra_frame::EnumFromString(value_, text_, {t}, text); }}",
+        f"{n}::{n}(const kovra_api::String& text) {{ kovra_frame::EnumFromString(value_, text_, {names.value_texts(n)}, {t}, text); }}",
         f"{n}::{n}(const char* text) {{ kovra_frame::EnumFromText(value_, text_, {t}, text); }}",
         f"{n}::~{n}() {{}}",
         f"const {n}& {n}::operator=(const kovra_api::String& text) {{",
@@ -361,8 +372,10 @@ def source(schema, namespaces):
 
 
 def internal_header(schema):
-    out = [f"#pragma once\n\n{banner([schema])}", f"namespace {schema.namespace} {{", ""]
+    out = [f"#pragma once\n\n{banner([schema])}", '#include "frame/Enumerations.h"\n',
+           f"namespace {schema.namespace} {{", ""]
     out += [f"extern const char* const {e.table}[];" for e in schema.enums]
+    out += [f"extern const kovra_frame::EnumTexts {names.value_texts(e.name)};" for e in schema.enums]
     out += [f"int {names.initializer(c.name)}(void* record);" for c in schema.classes]
     out.append(f"\n}}  // namespace {schema.namespace}\n")
     return "\n".join(out)

@@ -96,7 +96,7 @@ def _enum(s):
     return [
         _m("{ENUM}", f"Get{s}", [], True, "return kovra_frame::GetEnum<{ENUM}>(*this, {N});"),
         _m(RESULT, f"Set{s}", [("const {ENUM}&", "value")], False,
-           "return kovra_frame::SetEnum(*this, {N}, value);"),
+           "return kovra_frame::SetEnum(*this, {N}, value, {ENUMTEXTS});"),
     ]
 
 

@@ -92,6 +92,11 @@ def value_table(enum):
     return f"k{enum_stem(enum)}Values"
 
 
+def value_texts(enum):
+    """A module enumeration's value table as library strings: eRefEntityType -> kRefEntityTypeTexts."""
+    return f"k{enum_stem(enum)}Texts"
+
+
 def value_object(enum, value):
     """The value object of an entry, its first letter upper-cased: (eRefEntityType, face) ->
     eRefEntityTypeFace."""

@@ -60,6 +60,19 @@ TEST(Enumeration, ConstructionFromTexts) {
       {"String without data", [] { return eFacet(String()); }, {"unset", ""}},
       {"String \"edge\"", [] { return eFacet(String("edge")); }, {"edge", ""}},
       {"String wrong case", [] { return eFacet(String("EDGE")); }, {nullptr, "EDGE"}},
+      // A value's prefix, a value with more after it and a value's length with other units.
+      {"String prefix of a value", [] { return eFacet(String("edg")); }, {nullptr, "edg"}},
+      {"String value and more", [] { return eFacet(String("faces")); }, {nullptr, "faces"}},
+      {"String same length", [] { return eFacet(String("fade")); }, {nullptr, "fade"}},
+      {"String non-ASCII",
+       [] {
+         return eFacet(
+             String("f\xC3\xA4"
+                    "ce"));
+       },
+       {nullptr,
+        "f\xC3\xA4"
+        "ce"}},
       // No value: the whole text counts (its narrow form reads "face" up to the zero unit).
       {"String with a zero unit after a value",
        [] { return eFacet(String(u"face\0junk", 9)); },
