@@ -12,6 +12,8 @@
 #include <kovra_api/Result.h>
 #include <kovra_api/String.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -183,20 +185,26 @@ class Driver {
 
 // --- Value families
 
-template <class T>
-class Int : public FieldOps {
+// The value families share one rule: Set stores, Unset clears, and Has and Get read what is
+// stored (or what an absent value reads as). The traits give the rest: the shadow's value, a
+// random one, the absent reading, and how the setter and the getter are called.
+template <class T, class Traits>
+class Value : public FieldOps {
+  typedef typename Traits::Stored Stored;
+  typedef typename Traits::template Getter<T> Getter;
+  typedef Result (T::*Setter)(typename Traits::Param);
+
  public:
-  Int(const char16_t* n, int (T::*get)() const, int (T::*has)() const, Result (T::*set)(int),
-      Result (T::*unset)())
+  Value(const char16_t* n, Getter get, int (T::*has)() const, Setter set, Result (T::*unset)())
       : FieldOps(n), get_(get), has_(has), set_(set), unset_(unset) {}
   void Step(Driver& d, Record& r, int f) override {
     T& o = *static_cast<T*>(r.object);
     FieldState& s = d.State(r, f);
     if (d.Chance(60)) {
-      const int value = d.Chance(20) ? 0 : static_cast<int>(d.Below(2000000)) - 1000000;
-      d.Expect((o.*set_)(value).Ok(), d.Where(r, f) + ": Set refused");
+      const Stored value = Traits::Random(d);
+      d.Expect(Traits::Write(o, set_, value).Ok(), d.Where(r, f) + ": Set refused");
       s.has = true;
-      s.i = value;
+      Traits::Store(s, value);
     } else {
       d.Expect((o.*unset_)().Ok(), d.Where(r, f) + ": Unset refused");
       s.has = false;
@@ -207,221 +215,169 @@ class Int : public FieldOps {
     const T& o = *static_cast<T*>(r.object);
     const FieldState& s = d.State(r, f);
     d.Expect((o.*has_)() == s.has, d.Where(r, f) + ": Has");
-    d.Expect((o.*get_)() == (s.has ? s.i : 0), d.Where(r, f) + ": Get");
+    const Stored read = Traits::Read(d, o, get_, s.has, d.Where(r, f));
+    d.Expect(read == (s.has ? Traits::Load(s) : Traits::Absent()), d.Where(r, f) + ": Get");
   }
 
  private:
-  int (T::*get_)() const;
+  Getter get_;
   int (T::*has_)() const;
-  Result (T::*set_)(int);
+  Setter set_;
   Result (T::*unset_)();
 };
 
-template <class T>
-class Double : public FieldOps {
- public:
-  Double(const char16_t* n, double (T::*get)() const, int (T::*has)() const,
-         Result (T::*set)(double), Result (T::*unset)())
-      : FieldOps(n), get_(get), has_(has), set_(set), unset_(unset) {}
-  void Step(Driver& d, Record& r, int f) override {
-    T& o = *static_cast<T*>(r.object);
-    FieldState& s = d.State(r, f);
-    if (d.Chance(60)) {
-      const double value = d.Real();
-      d.Expect((o.*set_)(value).Ok(), d.Where(r, f) + ": Set refused");
-      s.has = true;
-      s.d = value;
-    } else {
-      d.Expect((o.*unset_)().Ok(), d.Where(r, f) + ": Unset refused");
-      s.has = false;
-    }
-    Check(d, r, f);
+// Traits of a value passed and read as itself and kept in one member of the shadow.
+template <class V, V FieldState::*Slot>
+struct PlainValue {
+  typedef V Stored;
+  typedef V Param;
+  template <class T>
+  using Getter = V (T::*)() const;
+  template <class T, class M>
+  static Result Write(T& o, M set, const V& value) {
+    return (o.*set)(value);
   }
-  void Check(Driver& d, Record& r, int f) override {
-    const T& o = *static_cast<T*>(r.object);
-    const FieldState& s = d.State(r, f);
-    d.Expect((o.*has_)() == s.has, d.Where(r, f) + ": Has");
-    d.Expect((o.*get_)() == (s.has ? s.d : 0.0), d.Where(r, f) + ": Get");
+  template <class T, class M>
+  static V Read(Driver&, const T& o, M get, bool, const std::string&) {
+    return (o.*get)();
   }
-
- private:
-  double (T::*get_)() const;
-  int (T::*has_)() const;
-  Result (T::*set_)(double);
-  Result (T::*unset_)();
+  static V Absent() { return V(); }
+  static void Store(FieldState& s, const V& value) { s.*Slot = value; }
+  static V Load(const FieldState& s) { return s.*Slot; }
 };
 
-template <class T>
-class Text : public FieldOps {
- public:
-  Text(const char16_t* n, String (T::*get)() const, int (T::*has)() const,
-       Result (T::*set)(const String&), Result (T::*unset)())
-      : FieldOps(n), get_(get), has_(has), set_(set), unset_(unset) {}
-  void Step(Driver& d, Record& r, int f) override {
-    T& o = *static_cast<T*>(r.object);
-    FieldState& s = d.State(r, f);
-    if (d.Chance(60)) {
-      const std::string value = d.Words();
-      d.Expect((o.*set_)(String(value.c_str())).Ok(), d.Where(r, f) + ": Set refused");
-      s.has = true;
-      s.s = value;
-    } else {
-      d.Expect((o.*unset_)().Ok(), d.Where(r, f) + ": Unset refused");
-      s.has = false;
-    }
-    Check(d, r, f);
+struct IntValue : PlainValue<int, &FieldState::i> {
+  static int Random(Driver& d) {
+    return d.Chance(20) ? 0 : static_cast<int>(d.Below(2000000)) - 1000000;
   }
-  void Check(Driver& d, Record& r, int f) override {
-    const T& o = *static_cast<T*>(r.object);
-    const FieldState& s = d.State(r, f);
-    d.Expect((o.*has_)() == s.has, d.Where(r, f) + ": Has");
-    d.Expect(Narrow((o.*get_)()) == (s.has ? s.s : std::string()), d.Where(r, f) + ": Get");
-  }
-
- private:
-  String (T::*get_)() const;
-  int (T::*has_)() const;
-  Result (T::*set_)(const String&);
-  Result (T::*unset_)();
 };
 
-// Integer and double lists share one rule.
-template <class T, class V>
-class List : public FieldOps {
- public:
-  List(const char16_t* n, Result (T::*get)(Array<V>&) const, int (T::*has)() const,
-       Result (T::*set)(const Array<V>&), Result (T::*unset)())
-      : FieldOps(n), get_(get), has_(has), set_(set), unset_(unset) {}
-  void Step(Driver& d, Record& r, int f) override {
-    T& o = *static_cast<T*>(r.object);
-    FieldState& s = d.State(r, f);
-    if (d.Chance(60)) {
-      std::vector<V> values(d.Below(6));
-      for (V& v : values) v = static_cast<V>(d.Real());
-      Array<V> written;
-      for (const V& v : values) written.Append(v);
-      d.Expect((o.*set_)(written).Ok(), d.Where(r, f) + ": Set refused");
-      s.has = true;
-      Values(s) = values;
-    } else {
-      d.Expect((o.*unset_)().Ok(), d.Where(r, f) + ": Unset refused");
-      s.has = false;
-    }
-    Check(d, r, f);
+struct DoubleValue : PlainValue<double, &FieldState::d> {
+  static double Random(Driver& d) { return d.Real(); }
+};
+
+// A text is kept narrow, passed and read as a String.
+struct TextValue : PlainValue<std::string, &FieldState::s> {
+  typedef const String& Param;
+  template <class T>
+  using Getter = String (T::*)() const;
+  static std::string Random(Driver& d) { return d.Words(); }
+  template <class T, class M>
+  static Result Write(T& o, M set, const std::string& value) {
+    return (o.*set)(String(value.c_str()));
   }
-  void Check(Driver& d, Record& r, int f) override {
-    const T& o = *static_cast<T*>(r.object);
-    FieldState& s = d.State(r, f);
-    d.Expect((o.*has_)() == s.has, d.Where(r, f) + ": Has");
+  template <class T, class M>
+  static std::string Read(Driver&, const T& o, M get, bool, const std::string&) {
+    return Narrow((o.*get)());
+  }
+};
+
+// Integer and double lists: the same traits over the element type.
+template <class V>
+struct ListValue {
+  typedef std::vector<V> Stored;
+  typedef const Array<V>& Param;
+  template <class T>
+  using Getter = Result (T::*)(Array<V>&) const;
+  static Stored Random(Driver& d) {
+    Stored values(d.Below(6));
+    for (V& v : values) v = static_cast<V>(d.Real());
+    return values;
+  }
+  template <class T, class M>
+  static Result Write(T& o, M set, const Stored& values) {
+    Array<V> written;
+    for (const V& v : values) written.Append(v);
+    return (o.*set)(written);
+  }
+  template <class T, class M>
+  static Stored Read(Driver& d, const T& o, M get, bool, const std::string& where) {
     Array<V> read;
     read.Append(static_cast<V>(7));  // the getter replaces what the caller's array held
-    d.Expect((o.*get_)(read).Ok(), d.Where(r, f) + ": Get failed");
-    const std::vector<V> expected = s.has ? Values(s) : std::vector<V>();
-    bool same = read.GetCount() == static_cast<int>(expected.size());
-    for (int i = 0; same && i < read.GetCount(); ++i) same = read[i] == expected[i];
-    d.Expect(same, d.Where(r, f) + ": Get");
+    d.Expect((o.*get)(read).Ok(), where + ": Get failed");
+    Stored values;
+    for (int i = 0; i < read.GetCount(); ++i) values.push_back(read[i]);
+    return values;
   }
-
- private:
-  static std::vector<V>& Values(FieldState& s);
-  Result (T::*get_)(Array<V>&) const;
-  int (T::*has_)() const;
-  Result (T::*set_)(const Array<V>&);
-  Result (T::*unset_)();
-};
-
-template <class T, class V>
-std::vector<V>& List<T, V>::Values(FieldState& s) {
-  if constexpr (std::is_same<V, int>::value) {
-    return s.ints;
-  } else {
-    return s.doubles;
-  }
-}
-
-template <class T>
-using IntList = List<T, int>;
-template <class T>
-using DoubleList = List<T, double>;
-
-template <class T>
-class DoubleTriple : public FieldOps {
- public:
-  DoubleTriple(const char16_t* n, Result (T::*get)(double*) const, int (T::*has)() const,
-               Result (T::*set)(const double*), Result (T::*unset)())
-      : FieldOps(n), get_(get), has_(has), set_(set), unset_(unset) {}
-  void Step(Driver& d, Record& r, int f) override {
-    T& o = *static_cast<T*>(r.object);
-    FieldState& s = d.State(r, f);
-    if (d.Chance(60)) {
-      const double values[3] = {d.Real(), d.Real(), d.Real()};
-      d.Expect((o.*set_)(values).Ok(), d.Where(r, f) + ": Set refused");
-      s.has = true;
-      for (int i = 0; i < 3; ++i) s.triple[i] = values[i];
+  static Stored Absent() { return Stored(); }
+  static void Store(FieldState& s, const Stored& values) { Slot(s) = values; }
+  static Stored Load(const FieldState& s) { return Slot(s); }
+  template <class S>
+  static auto& Slot(S& s) {
+    if constexpr (std::is_same<V, int>::value) {
+      return s.ints;
     } else {
-      d.Expect((o.*unset_)().Ok(), d.Where(r, f) + ": Unset refused");
-      s.has = false;
-    }
-    Check(d, r, f);
-  }
-  void Check(Driver& d, Record& r, int f) override {
-    const T& o = *static_cast<T*>(r.object);
-    const FieldState& s = d.State(r, f);
-    d.Expect((o.*has_)() == s.has, d.Where(r, f) + ": Has");
-    double read[3] = {-7, -7, -7};  // an absent triple fills nothing
-    d.Expect((o.*get_)(read).Ok(), d.Where(r, f) + ": Get failed");
-    for (int i = 0; i < 3; ++i) {
-      d.Expect(read[i] == (s.has ? s.triple[i] : -7), d.Where(r, f) + ": Get");
+      return s.doubles;
     }
   }
+};
 
- private:
-  Result (T::*get_)(double*) const;
-  int (T::*has_)() const;
-  Result (T::*set_)(const double*);
-  Result (T::*unset_)();
+// A triple and a vector keep their three components in the shadow's triple.
+struct TripleValue {
+  typedef std::array<double, 3> Stored;
+  typedef const double* Param;
+  template <class T>
+  using Getter = Result (T::*)(double*) const;
+  static Stored Random(Driver& d) {
+    Stored values;
+    for (double& v : values) v = d.Real();
+    return values;
+  }
+  template <class T, class M>
+  static Result Write(T& o, M set, const Stored& values) {
+    return (o.*set)(values.data());
+  }
+  template <class T, class M>
+  static Stored Read(Driver& d, const T& o, M get, bool, const std::string& where) {
+    Stored read = Absent();
+    d.Expect((o.*get)(read.data()).Ok(), where + ": Get failed");
+    return read;
+  }
+  static Stored Absent() { return Stored{-7, -7, -7}; }  // an absent triple fills nothing
+  static void Store(FieldState& s, const Stored& values) {
+    std::copy(values.begin(), values.end(), s.triple);
+  }
+  static Stored Load(const FieldState& s) { return Stored{s.triple[0], s.triple[1], s.triple[2]}; }
+};
+
+struct VectorValue {
+  typedef kovra_api::Vector Stored;
+  typedef const kovra_api::Vector& Param;
+  template <class T>
+  using Getter = Result (T::*)(kovra_api::Vector&) const;
+  static Stored Random(Driver& d) { return FromTriple(TripleValue::Random(d)); }
+  template <class T, class M>
+  static Result Write(T& o, M set, const Stored& value) {
+    return (o.*set)(value);
+  }
+  template <class T, class M>
+  static Stored Read(Driver& d, const T& o, M get, bool has, const std::string& where) {
+    Stored read = Absent();  // an absent vector fails and leaves it alone
+    d.Expect((o.*get)(read).HasError() == !has, where + ": Get's result");
+    return read;
+  }
+  static Stored Absent() { return Stored(-7, -7, -7); }
+  static void Store(FieldState& s, const Stored& value) {
+    TripleValue::Store(s, TripleValue::Stored{value.x, value.y, value.z});
+  }
+  static Stored Load(const FieldState& s) { return FromTriple(TripleValue::Load(s)); }
+  static Stored FromTriple(const TripleValue::Stored& t) { return Stored(t[0], t[1], t[2]); }
 };
 
 template <class T>
-class Vector : public FieldOps {
- public:
-  Vector(const char16_t* n, Result (T::*get)(kovra_api::Vector&) const, int (T::*has)() const,
-         Result (T::*set)(const kovra_api::Vector&), Result (T::*unset)())
-      : FieldOps(n), get_(get), has_(has), set_(set), unset_(unset) {}
-  void Step(Driver& d, Record& r, int f) override {
-    T& o = *static_cast<T*>(r.object);
-    FieldState& s = d.State(r, f);
-    if (d.Chance(60)) {
-      const kovra_api::Vector value(d.Real(), d.Real(), d.Real());
-      d.Expect((o.*set_)(value).Ok(), d.Where(r, f) + ": Set refused");
-      s.has = true;
-      s.triple[0] = value.x;
-      s.triple[1] = value.y;
-      s.triple[2] = value.z;
-    } else {
-      d.Expect((o.*unset_)().Ok(), d.Where(r, f) + ": Unset refused");
-      s.has = false;
-    }
-    Check(d, r, f);
-  }
-  void Check(Driver& d, Record& r, int f) override {
-    const T& o = *static_cast<T*>(r.object);
-    const FieldState& s = d.State(r, f);
-    d.Expect((o.*has_)() == s.has, d.Where(r, f) + ": Has");
-    kovra_api::Vector read(-7, -7, -7);  // an absent vector fails and leaves it alone
-    d.Expect((o.*get_)(read).HasError() == !s.has, d.Where(r, f) + ": Get's result");
-    const kovra_api::Vector expected =
-        s.has ? kovra_api::Vector(s.triple[0], s.triple[1], s.triple[2])
-              : kovra_api::Vector(-7, -7, -7);
-    d.Expect(read == expected, d.Where(r, f) + ": Get");
-  }
-
- private:
-  Result (T::*get_)(kovra_api::Vector&) const;
-  int (T::*has_)() const;
-  Result (T::*set_)(const kovra_api::Vector&);
-  Result (T::*unset_)();
-};
+using Int = Value<T, IntValue>;
+template <class T>
+using Double = Value<T, DoubleValue>;
+template <class T>
+using Text = Value<T, TextValue>;
+template <class T>
+using IntList = Value<T, ListValue<int>>;
+template <class T>
+using DoubleList = Value<T, ListValue<double>>;
+template <class T>
+using DoubleTriple = Value<T, TripleValue>;
+template <class T>
+using Vector = Value<T, VectorValue>;
 
 template <class T, class E>
 class Enum : public FieldOps {
@@ -542,6 +498,13 @@ inline void WrittenBack(Driver& d, std::vector<Ref>& refs) {
   for (Ref& ref : refs) ref.text = d.TextOf(ref);
 }
 
+// The list an Add appends to: an absent list starts empty.
+inline std::vector<Ref>& Appending(FieldState& s) {
+  if (!s.has) s.refs.clear();
+  s.has = true;
+  return s.refs;
+}
+
 template <class T>
 class IdRefs : public FieldOps {
   typedef kovra60::IdObject IdObject;
@@ -580,14 +543,14 @@ class IdRefs : public FieldOps {
       case 0: {
         const std::string id = d.IdText();
         d.Expect((o.*addId_)(String(id.c_str())) == 1, where + ": AddId refused");
-        Stored(s).push_back(Ref{id, nullptr});
+        Appending(s).push_back(Ref{id, nullptr});
         break;
       }
       case 1: {
         Record* target = d.Chance(10) ? nullptr : d.AnyIdRecord();
         const int accepted = (o.*addRef_)(IdRef<T>::Target(target));
         d.Expect(accepted == (target != nullptr), where + ": AddRef");
-        if (target != nullptr) Stored(s).push_back(Ref{std::string(), target});
+        if (target != nullptr) Appending(s).push_back(Ref{std::string(), target});
         break;
       }
       case 2: {  // by id text: the first entry that reads so
@@ -704,11 +667,6 @@ class IdRefs : public FieldOps {
   }
 
  private:
-  static std::vector<Ref>& Stored(FieldState& s) {
-    if (!s.has) s.refs.clear();
-    s.has = true;
-    return s.refs;
-  }
   int (T::*addId_)(const String&);
   int (T::*addRef_)(IdObject*);
   String (T::*getId_)(int) const;
@@ -838,13 +796,13 @@ class UriRefs : public FieldOps {
       case 0: {
         const std::string uri = d.UriText();
         d.Expect((o.*addText_)(String(uri.c_str())).Ok(), where + ": Add(String) refused");
-        Stored(s).push_back(Ref{uri, nullptr});
+        Appending(s).push_back(Ref{uri, nullptr});
         break;
       }
       case 1: {
         Record* target = d.Chance(10) ? nullptr : d.AnyRecord();
         d.Expect((o.*addHandle_)(HandleOn(target)).Ok(), where + ": Add(Handle) refused");
-        Stored(s).push_back(Ref{std::string(), target});
+        Appending(s).push_back(Ref{std::string(), target});
         break;
       }
       case 2: {
@@ -927,11 +885,6 @@ class UriRefs : public FieldOps {
     } else {
       d.Expect(Driver::HasCode(result, kovra_api::kovraErrorBadIndex), what + ": no error 16");
     }
-  }
-  static std::vector<Ref>& Stored(FieldState& s) {
-    if (!s.has) s.refs.clear();
-    s.has = true;
-    return s.refs;
   }
   Result (T::*addHandle_)(const Handle&);
   Result (T::*addText_)(const String&);
