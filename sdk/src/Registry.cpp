@@ -1,5 +1,7 @@
 #include "Registry.h"
 
+#include <algorithm>
+
 #include "Internal.h"
 #include "kovra_api/Constants.h"
 
@@ -70,8 +72,10 @@ bool ClassInfo::IsOrDerivesFrom(std::u16string_view qualifiedName) const {
   return false;
 }
 
-void ClassInfo::Added(const ClassInfo& added) const {
-  if (current_ && !unresolved_.empty() && unresolved_ == added.qualified) current_ = false;
+bool ClassInfo::Added(const ClassInfo& added) const {
+  if (current_ && unresolved_ == added.qualified) current_ = false;
+  waiting_ = current_ && !unresolved_.empty();
+  return waiting_;
 }
 
 void ClassInfo::Removed(const ClassInfo& removed) const {
@@ -97,6 +101,10 @@ void ClassInfo::Refresh() const {
     const std::u16string_view base = View(link->descriptor->GetBaseClass());
     link = FindClassInfo(base);
     if (link == nullptr) unresolved_ = base;
+  }
+  if (!unresolved_.empty() && !waiting_) {
+    waiting_ = true;
+    TheRegistry().waiting.push_back(this);
   }
 
   // A name registered by the class hides the same name of a base.
@@ -130,17 +138,24 @@ void ClassInfo::Refresh() const {
 }
 
 short Registry::NextFreeId() const {
-  for (std::size_t id = 1; id < byId.size(); ++id) {
-    if (byId[id] == nullptr) return static_cast<short>(id);
+  if (ids + 1 < byId.size()) {  // a removed class left a gap
+    for (std::size_t id = 1; id < byId.size(); ++id) {
+      if (byId[id] == nullptr) return static_cast<short>(id);
+    }
   }
   const std::size_t next = byId.empty() ? 1 : byId.size();
   return next <= 32767 ? static_cast<short>(next) : 0;
 }
 
 ClassInfo* Registry::Add(ClassDescriptor* descriptor, LinkNode* node) {
-  return Add(descriptor, node,
-             std::u16string(View(descriptor->GetNamespaceURI())) + u":" +
-                 std::u16string(View(descriptor->GetName())));
+  const std::u16string_view uri = View(descriptor->GetNamespaceURI());
+  const std::u16string_view name = View(descriptor->GetName());
+  std::u16string qualified;
+  qualified.reserve(uri.size() + 1 + name.size());
+  qualified += uri;
+  qualified += u':';
+  qualified += name;
+  return Add(descriptor, node, std::move(qualified));
 }
 
 ClassInfo* Registry::Add(ClassDescriptor* descriptor, LinkNode* node, std::u16string qualified) {
@@ -149,8 +164,13 @@ ClassInfo* Registry::Add(ClassDescriptor* descriptor, LinkNode* node, std::u16st
   byName.emplace(info->qualified, info);
   const short id = descriptor->GetId();
   if (static_cast<std::size_t>(id) >= byId.size()) byId.resize(id + 1, nullptr);
+  if (byId[id] == nullptr) ++ids;
   byId[id] = info;
-  for (const auto& other : classes) other->Added(*info);
+  std::size_t kept = 0;
+  for (const ClassInfo* other : waiting) {
+    if (other->Added(*info)) waiting[kept++] = other;
+  }
+  waiting.resize(kept);
   return info;
 }
 
@@ -159,8 +179,12 @@ void Registry::Remove(const ClassDescriptor* descriptor) {
     if ((*it)->descriptor != descriptor) continue;
     byName.erase((*it)->qualified);
     const short id = descriptor->GetId();
-    if (id > 0 && static_cast<std::size_t>(id) < byId.size()) byId[id] = nullptr;
+    if (id > 0 && static_cast<std::size_t>(id) < byId.size() && byId[id] != nullptr) {
+      byId[id] = nullptr;
+      --ids;
+    }
     for (const auto& other : classes) other->Removed(**it);
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), it->get()), waiting.end());
     classes.erase(it);
     return;
   }

@@ -58,14 +58,16 @@ class ClassInfo {
   const std::vector<FieldInfo>& ElementFields() const;          // own class first, then the bases
   bool IsOrDerivesFrom(std::u16string_view qualifiedName) const;
 
-  // What the registry tells every class of a change.
-  void Added(const ClassInfo& added) const;
+  // What the registry tells a class of a change. Added goes only to the classes whose chain
+  // ended at a name that named no class (Registry::waiting) and says whether it still does.
+  bool Added(const ClassInfo& added) const;
   void Removed(const ClassInfo& removed) const;
 
  private:
   void Refresh() const;
 
   mutable bool current_ = false;
+  mutable bool waiting_ = false;       // listed in Registry::waiting
   mutable std::u16string unresolved_;  // the base name that ended the chain, if it names no class
   mutable std::vector<const ClassInfo*> chain_;
   mutable std::vector<FieldInfo> fields_;
@@ -80,6 +82,10 @@ struct Registry {
   std::vector<std::unique_ptr<ClassInfo>> classes;             // registration order
   std::unordered_map<std::u16string_view, ClassInfo*> byName;  // views of ClassInfo::qualified
   std::vector<ClassInfo*> byId;
+  std::size_t ids = 0;  // entries of byId that hold a class: with none missing, the next id is new
+  // The classes whose current lookups end at a base name that names no class: only these care
+  // when a class is added, so a registration does not visit every class.
+  std::vector<const ClassInfo*> waiting;
   std::vector<ClassInfo*> library;  // the library's own classes, in the order of their list
 
   short NextFreeId() const;  // 0: none left

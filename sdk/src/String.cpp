@@ -82,6 +82,37 @@ std::size_t DecodeUtf8(const unsigned char* text, std::size_t bytes, unsigned sh
   return units;
 }
 
+// Sixteen bytes at a time: registration builds every name, type and URI from narrow text.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+typedef unsigned short Units16 __attribute__((vector_size(32)));
+
+// Whether no byte has its high bit set.
+bool AllAscii(const unsigned char* text, std::size_t bytes) {
+  Bytes16 any = {};
+  std::size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    Bytes16 block;
+    std::memcpy(&block, text + i, sizeof block);
+    any |= block;
+  }
+  unsigned char rest = 0;
+  for (; i < bytes; ++i) rest |= text[i];
+  for (int k = 0; k < 16; ++k) rest |= any[k];
+  return rest < 0x80;
+}
+
+// ASCII bytes to as many units.
+void Widen(const unsigned char* text, std::size_t bytes, unsigned short* out) {
+  std::size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    Bytes16 block;
+    std::memcpy(&block, text + i, sizeof block);
+    const Units16 units = __builtin_convertvector(block, Units16);
+    std::memcpy(out + i, &units, sizeof units);
+  }
+  for (; i < bytes; ++i) out[i] = text[i];
+}
+
 // UTF-16 to UTF-8, one byte at a time to emit; an unpaired surrogate becomes U+FFFD.
 template <class Emit>
 void EachUtf8Byte(const unsigned short* text, int length, Emit emit) {
@@ -207,13 +238,23 @@ String& String::operator=(const char* text) {
     Release();
     return *this;
   }
-  const std::size_t bytes = std::strlen(text);
   const auto* source = reinterpret_cast<const unsigned char*>(text);
-  const std::size_t units = DecodeUtf8(source, bytes, nullptr);
+  const std::size_t bytes = std::strlen(text);
+  // An ASCII text (every name, type and URI the modules give) is widened byte by byte, without
+  // the decoder's counting pass.
+  const bool ascii = AllAscii(source, bytes);
+  const std::size_t units = ascii ? bytes : DecodeUtf8(source, bytes, nullptr);
+  auto widen = [&](unsigned short* out) {
+    if (ascii) {
+      Widen(source, bytes, out);
+    } else {
+      DecodeUtf8(source, bytes, out);
+    }
+  };
   // The text may be this string's own narrow form: it is decoded before anything is released.
   if (units <= static_cast<std::size_t>(kInlineUnits)) {
     unsigned short* heap = form_ == kHeap ? storage_.heap : nullptr;
-    DecodeUtf8(source, bytes, storage_.units);
+    widen(storage_.units);
     storage_.units[units] = 0;
     if (heap != nullptr) Allocator::deallocate(heap);
     if (narrow_ != nullptr) Allocator::deallocate(narrow_);
@@ -225,7 +266,7 @@ String& String::operator=(const char* text) {
   auto* data =
       static_cast<unsigned short*>(Allocator::allocate((units + 1) * sizeof(unsigned short)));
   if (data != nullptr) {
-    DecodeUtf8(source, bytes, data);
+    widen(data);
     data[units] = 0;
   }
   Release();
