@@ -66,7 +66,7 @@ const String& FieldDescriptor::GetName() const { return facts_->name; }
 int FieldDescriptor::GetKind() const { return facts_->kind; }
 int FieldDescriptor::HasClass() const { return facts_->hasClass; }
 const String& FieldDescriptor::GetClass() const {
-  return facts_->hasClass ? facts_->fieldClass : internal::NoDataString();
+  return facts_->hasClass ? *facts_->fieldClass : internal::NoDataString();
 }
 int FieldDescriptor::HasAllowedValues() const { return facts_->hasAllowedValues; }
 int FieldDescriptor::GetAllowedValueCount() const {
@@ -81,7 +81,7 @@ int FieldDescriptor::GetLength() const { return facts_->length; }
 int FieldDescriptor::IsRequired() const { return facts_->required; }
 int FieldDescriptor::HasDefault() const { return facts_->hasDefault; }
 const String& FieldDescriptor::GetDefault() const {
-  return facts_->hasDefault ? facts_->defaultText : internal::NoDataString();
+  return facts_->hasDefault ? *facts_->defaultText : internal::NoDataString();
 }
 int FieldDescriptor::IsDeprecated() const { return facts_->deprecated; }
 
@@ -182,8 +182,12 @@ void ClassDescriptor::SetFieldClass(const String& name, const String& fieldClass
   }
   auto* field = facts_->FacetTarget("SetFieldClass", name);
   if (field == nullptr) return;
+  if (field->fieldClass != nullptr) {
+    *field->fieldClass = fieldClass;
+  } else {
+    field->fieldClass.reset(new String(fieldClass));
+  }
   field->hasClass = true;
-  field->fieldClass = fieldClass;
 }
 
 // The list lives only for the call: its texts are copied. A null list counts as an empty one.
@@ -200,9 +204,10 @@ void ClassDescriptor::SetFieldAllowedValues(const String& name, const char* cons
   if (field == nullptr) return;
   field->hasAllowedValues = true;
   field->allowedValues.clear();
-  for (const char* const* value = values; value != nullptr && *value != nullptr; ++value) {
-    field->allowedValues.emplace_back(*value);
-  }
+  std::size_t count = 0;
+  for (const char* const* value = values; value != nullptr && value[count] != nullptr;) ++count;
+  field->allowedValues.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) field->allowedValues.emplace_back(values[i]);
 }
 
 void ClassDescriptor::SetFieldLength(const String& name, int length) {
@@ -226,8 +231,12 @@ void ClassDescriptor::SetFieldDefault(const String& name, const String& text) {
   if (internal::Logging()) LogCall("SetFieldDefault", LogText(name) + ", " + LogText(text));
   auto* field = facts_->FacetTarget("SetFieldDefault", name);
   if (field == nullptr) return;
+  if (field->defaultText != nullptr) {
+    *field->defaultText = text;
+  } else {
+    field->defaultText.reset(new String(text));
+  }
   field->hasDefault = true;
-  field->defaultText = text;
 }
 
 void ClassDescriptor::SetFieldDeprecated(const String& name, int deprecated) {

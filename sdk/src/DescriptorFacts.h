@@ -22,14 +22,14 @@ struct FieldDescriptor::Facts {
   String name;
   int kind = 0;
   bool hasClass = false;
-  String fieldClass;
+  std::unique_ptr<String> fieldClass;  // most fields have none: kept out of line
   bool hasAllowedValues = false;
   std::vector<String> allowedValues;
   bool hasLength = false;
   int length = 0;
   int required = 0;
   bool hasDefault = false;
-  String defaultText;
+  std::unique_ptr<String> defaultText;  // the same
   int deprecated = 0;
 };
 

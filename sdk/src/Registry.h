@@ -64,17 +64,23 @@ class ClassInfo {
   void Removed(const ClassInfo& removed) const;
 
  private:
-  void Refresh() const;
+  struct Tables;
+  const Tables& Refresh() const;
 
-  mutable bool current_ = false;
-  mutable bool waiting_ = false;       // listed in Registry::waiting
-  mutable std::u16string unresolved_;  // the base name that ended the chain, if it names no class
-  mutable std::vector<const ClassInfo*> chain_;
-  mutable std::vector<FieldInfo> fields_;
-  mutable std::unordered_map<std::u16string_view, int> byName_;
-  mutable std::vector<FieldInfo> elements_;
-  mutable std::vector<std::u16string> keyTexts_;
-  mutable std::unordered_map<std::u16string_view, int> byKey_;
+  // Made on first use: a class registered and never used costs no more than its descriptor.
+  struct Tables {
+    std::u16string unresolved;  // the base name that ended the chain, if it names no class
+    std::vector<const ClassInfo*> chain;
+    std::vector<FieldInfo> fields;
+    std::unordered_map<std::u16string_view, int> byName;
+    std::vector<FieldInfo> elements;
+    std::vector<std::u16string> keyTexts;
+    std::unordered_map<std::u16string_view, int> byKey;
+  };
+
+  mutable bool current_ = false;  // tables_ exists and is up to date
+  mutable bool waiting_ = false;  // listed in Registry::waiting
+  mutable std::unique_ptr<Tables> tables_;
 };
 
 struct Registry {

@@ -82,35 +82,53 @@ std::size_t DecodeUtf8(const unsigned char* text, std::size_t bytes, unsigned sh
   return units;
 }
 
-// Sixteen bytes at a time: registration builds every name, type and URI from narrow text.
+// Sixteen or eight bytes at a time: registration builds every name, type and URI from narrow
+// text. A text of at least a block ends with a block that overlaps the one before.
 typedef unsigned char Bytes16 __attribute__((vector_size(16)));
 typedef unsigned short Units16 __attribute__((vector_size(32)));
+typedef unsigned char Bytes8 __attribute__((vector_size(8)));
+typedef unsigned short Units8 __attribute__((vector_size(16)));
+
+template <class Block>
+Block Load(const unsigned char* text) {
+  Block block;
+  std::memcpy(&block, text, sizeof block);
+  return block;
+}
 
 // Whether no byte has its high bit set.
 bool AllAscii(const unsigned char* text, std::size_t bytes) {
-  Bytes16 any = {};
-  std::size_t i = 0;
-  for (; i + 16 <= bytes; i += 16) {
-    Bytes16 block;
-    std::memcpy(&block, text + i, sizeof block);
-    any |= block;
+  unsigned char any = 0;
+  if (bytes >= 16) {
+    Bytes16 blocks = Load<Bytes16>(text + bytes - 16);
+    for (std::size_t i = 0; i + 16 < bytes; i += 16) blocks |= Load<Bytes16>(text + i);
+    for (int k = 0; k < 16; ++k) any |= blocks[k];
+  } else if (bytes >= 8) {
+    const Bytes8 blocks = Load<Bytes8>(text) | Load<Bytes8>(text + bytes - 8);
+    for (int k = 0; k < 8; ++k) any |= blocks[k];
+  } else {
+    for (std::size_t i = 0; i < bytes; ++i) any |= text[i];
   }
-  unsigned char rest = 0;
-  for (; i < bytes; ++i) rest |= text[i];
-  for (int k = 0; k < 16; ++k) rest |= any[k];
-  return rest < 0x80;
+  return any < 0x80;
 }
 
 // ASCII bytes to as many units.
 void Widen(const unsigned char* text, std::size_t bytes, unsigned short* out) {
-  std::size_t i = 0;
-  for (; i + 16 <= bytes; i += 16) {
-    Bytes16 block;
-    std::memcpy(&block, text + i, sizeof block);
-    const Units16 units = __builtin_convertvector(block, Units16);
-    std::memcpy(out + i, &units, sizeof units);
+  if (bytes >= 16) {
+    for (std::size_t i = 0; i + 16 < bytes; i += 16) {
+      const Units16 units = __builtin_convertvector(Load<Bytes16>(text + i), Units16);
+      std::memcpy(out + i, &units, sizeof units);
+    }
+    const Units16 last = __builtin_convertvector(Load<Bytes16>(text + bytes - 16), Units16);
+    std::memcpy(out + bytes - 16, &last, sizeof last);
+  } else if (bytes >= 8) {
+    const Units8 first = __builtin_convertvector(Load<Bytes8>(text), Units8);
+    const Units8 last = __builtin_convertvector(Load<Bytes8>(text + bytes - 8), Units8);
+    std::memcpy(out, &first, sizeof first);
+    std::memcpy(out + bytes - 8, &last, sizeof last);
+  } else {
+    for (std::size_t i = 0; i < bytes; ++i) out[i] = text[i];
   }
-  for (; i < bytes; ++i) out[i] = text[i];
 }
 
 // UTF-16 to UTF-8, one byte at a time to emit; an unpaired surrogate becomes U+FFFD.
