@@ -48,24 +48,24 @@ ClassInfo::ClassInfo(ClassDescriptor* descriptor, LinkNode* node, std::u16string
 ClassInfo::~ClassInfo() { delete descriptor; }
 
 const FieldInfo* ClassInfo::FindField(std::u16string_view name) const {
-  const Tables& t = Refresh();
+  const Tables& t = Current();
   const auto found = t.byName.find(name);
   return found != t.byName.end() ? &t.fields[found->second] : nullptr;
 }
 
 const FieldInfo* ClassInfo::FindElement(std::u16string_view key) const {
-  const Tables& t = Refresh();
+  const Tables& t = Current();
   const auto found = t.byKey.find(key);
   return found != t.byKey.end() ? &t.elements[found->second] : nullptr;
 }
 
 const std::vector<FieldInfo>& ClassInfo::ElementFields() const {
-  const Tables& t = Refresh();
+  const Tables& t = Current();
   return t.elements;
 }
 
 bool ClassInfo::IsOrDerivesFrom(std::u16string_view qualifiedName) const {
-  const Tables& t = Refresh();
+  const Tables& t = Current();
   for (const ClassInfo* link : t.chain) {
     if (link->qualified == qualifiedName) return true;
   }
@@ -86,7 +86,6 @@ void ClassInfo::Removed(const ClassInfo& removed) const {
 }
 
 const ClassInfo::Tables& ClassInfo::Refresh() const {
-  if (current_) return *tables_;
   current_ = true;
   if (!tables_) tables_.reset(new Tables);
   Tables& t = *tables_;

@@ -65,6 +65,8 @@ class ClassInfo {
 
  private:
   struct Tables;
+  // The tables, brought up to date; the test is inline, since every field lookup makes it.
+  const Tables& Current() const { return current_ ? *tables_ : Refresh(); }
   const Tables& Refresh() const;
 
   // Made on first use: a class registered and never used costs no more than its descriptor.
