@@ -166,7 +166,7 @@ ClassInfo* Registry::Add(ClassDescriptor* descriptor, LinkNode* node, std::u16st
   byName.emplace(info->qualified, info);
   const short id = descriptor->GetId();
   if (static_cast<std::size_t>(id) >= byId.size()) byId.resize(id + 1, nullptr);
-  if (byId[id] == nullptr) ++ids;
+  if (id > 0 && byId[id] == nullptr) ++ids;
   byId[id] = info;
   std::size_t kept = 0;
   for (const ClassInfo* other : waiting) {

@@ -90,7 +90,8 @@ struct Registry {
   std::vector<std::unique_ptr<ClassInfo>> classes;             // registration order
   std::unordered_map<std::u16string_view, ClassInfo*> byName;  // views of ClassInfo::qualified
   std::vector<ClassInfo*> byId;
-  std::size_t ids = 0;  // entries of byId that hold a class: with none missing, the next id is new
+  std::size_t ids =
+      0;  // entries from 1 on of byId that hold a class: none missing, the next is new
   // The classes whose current lookups end at a base name that names no class: only these care
   // when a class is added, so a registration does not visit every class.
   std::vector<const ClassInfo*> waiting;
