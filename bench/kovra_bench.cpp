@@ -100,7 +100,6 @@ struct Samples {
   kovra60::RouteSection section;
   kovra_bus60::TransferMode mode;
   String red{"red"};
-  String edge{"edge"};
 };
 
 Samples& S() {
@@ -242,8 +241,9 @@ void StringGet(benchmark::State& state, Variant v) {
   MeasureVariant(
       state, v, u"colourName", [&] { return o.GetColourName(); },
       [&](const String& name) {
+        // As the getter must: a failed read gives the shared empty string.
         String value;
-        o.GetAttributeValue(name, value);
+        if (o.GetAttributeValue(name, value).HasError()) value = String::EmptyString();
         return value;
       },
       [](const String& value) { return Check(value == "red", "colourName is not red"); });
@@ -279,14 +279,35 @@ void EnumGet(benchmark::State& state, Variant v) {
       });
 }
 
-// Enumeration setter: another MonikerRef's "type"; the library call takes the value's text,
-// built before the loop.
+// Enumeration setter: another MonikerRef's "type". As the member must, the library variants ask
+// the value for its entry (EnumBase::GetValue) and look that entry's string up in a table of the
+// enumeration's entries in their order, with the texts built before the loop, as the module
+// builds its table's when it is loaded.
 void EnumSet(benchmark::State& state, Variant v) {
   kovra60::MonikerRef& o = S().monikerWritten;
-  const String& edge = S().edge;
+  struct Entry {
+    const char* value;
+    String text;
+  };
+  std::vector<Entry> table;
+  for (const kovra_api::EnumBase* e :
+       {static_cast<const kovra_api::EnumBase*>(&kovra60::eRefEntityTypeUnset),
+        static_cast<const kovra_api::EnumBase*>(&kovra60::eRefEntityTypeVertex),
+        static_cast<const kovra_api::EnumBase*>(&kovra60::eRefEntityTypeEdge),
+        static_cast<const kovra_api::EnumBase*>(&kovra60::eRefEntityTypeFace),
+        static_cast<const kovra_api::EnumBase*>(&kovra60::eRefEntityTypeBody)}) {
+    table.push_back({e->GetValue(), e->ToString()});
+  }
+  const kovra_api::EnumBase& value = kovra60::eRefEntityTypeEdge;
   MeasureVariant(
       state, v, u"type", [&] { return o.SetType(kovra60::eRefEntityTypeEdge); },
-      [&](const String& name) { return o.SetAttributeValue(name, edge); },
+      [&](const String& name) {
+        const char* const entry = value.GetValue();
+        for (const Entry& e : table) {
+          if (e.value == entry) return o.SetAttributeValue(name, e.text);
+        }
+        return o.SetAttributeValue(name, value.ToString());
+      },
       [&](const Result& r) {
         return Check(r.Ok() && o.GetType() == kovra60::eRefEntityTypeEdge,
                      "the type setter failed");
@@ -408,9 +429,13 @@ void TripleGet(benchmark::State& state, Variant v) {
   MeasureVariant(
       state, v, u"colour", [&] { return o.GetColour(colour); },
       [&](const String& name) {
+        // As the getter must: only a good read is copied, and no more values than it gave.
         Array<double> read;
         Result result = o.GetAttributeValue(name, read);
-        if (read.GetCount() >= 3) std::memcpy(colour, read.GetStorage(), sizeof colour);
+        if (result.Ok()) {
+          const int count = read.GetCount() < 3 ? read.GetCount() : 3;
+          kovra_api::Allocator::copy(colour, read.GetStorage(), count * sizeof(double));
+        }
         return result;
       },
       [&](const Result& r) {

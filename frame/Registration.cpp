@@ -14,26 +14,27 @@ String Wide(const char16_t* text) {
   return String(reinterpret_cast<const unsigned short*>(text), -1);
 }
 
-void RegisterFacet(ClassDescriptor& d, const FieldRow& f, char facet) {
+// The field's name is built once for all its facets.
+void RegisterFacet(ClassDescriptor& d, const FieldRow& f, const String& name, char facet) {
   switch (facet) {
     case 'c':
-      if (f.fieldClass != nullptr) d.SetFieldClass(String(f.name), String(f.fieldClass), 0);
+      if (f.fieldClass != nullptr) d.SetFieldClass(name, String(f.fieldClass), 0);
       break;
     case 'a':
-      if (f.allowed != nullptr) d.SetFieldAllowedValues(String(f.name), f.allowed);
+      if (f.allowed != nullptr) d.SetFieldAllowedValues(name, f.allowed);
       break;
     case 'l':
-      if (f.length >= 0) d.SetFieldLength(String(f.name), f.length);
+      if (f.length >= 0) d.SetFieldLength(name, f.length);
       break;
     case 'r':
-      if (f.required) d.SetFieldRequired(String(f.name), 1);
+      if (f.required) d.SetFieldRequired(name, 1);
       break;
     case 'd':
-      if (f.defaultText != nullptr) d.SetFieldDefault(String(f.name), String(f.defaultText));
-      if (f.defaultEntry >= 0) d.SetFieldDefault(String(f.name), String(f.allowed[f.defaultEntry]));
+      if (f.defaultText != nullptr) d.SetFieldDefault(name, String(f.defaultText));
+      if (f.defaultEntry >= 0) d.SetFieldDefault(name, String(f.allowed[f.defaultEntry]));
       break;
     case 'x':
-      if (f.deprecated) d.SetFieldDeprecated(String(f.name), 1);
+      if (f.deprecated) d.SetFieldDeprecated(name, 1);
       break;
   }
 }
@@ -67,9 +68,10 @@ int Describe(void* record, const ClassRow& row, short& classId) {
 void RegisterFields(ClassDescriptor* descriptor, const FieldRow* fields, int count) {
   if (descriptor == nullptr) return;
   for (const FieldRow* f = fields; f != fields + count; ++f) {
-    descriptor->RegisterField(String(f->name), f->kindId != nullptr ? *f->kindId : f->kind);
+    const String name(f->name);
+    descriptor->RegisterField(name, f->kindId != nullptr ? *f->kindId : f->kind);
     for (const char* facet = f->facetOrder != nullptr ? f->facetOrder : "calrdx"; *facet; ++facet) {
-      RegisterFacet(*descriptor, *f, *facet);
+      RegisterFacet(*descriptor, *f, name, *facet);
     }
   }
 }

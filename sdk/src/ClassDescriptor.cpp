@@ -19,6 +19,45 @@ void LogCall(const char* call, const std::string& arguments) {
 
 }  // namespace
 
+// --- FieldIndex
+
+namespace {
+
+std::size_t HashOf(std::u16string_view name) {
+  std::size_t hash = 2166136261u;
+  for (const char16_t unit : name) hash = (hash ^ unit) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
+int ClassDescriptor::Facts::FieldIndex::Find(std::u16string_view name,
+                                             const FieldList& fields) const {
+  if (slots_.empty()) return -1;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = HashOf(name) & mask;; at = (at + 1) & mask) {
+    const int slot = slots_[at];
+    if (slot == 0) return -1;
+    if (internal::View(fields[slot - 1]->name) == name) return slot - 1;
+  }
+}
+
+void ClassDescriptor::Facts::FieldIndex::Insert(int index, const FieldList& fields) {
+  if (static_cast<std::size_t>(count_ + 1) * 2 > slots_.size()) {
+    std::vector<int> old(slots_.empty() ? 8 : slots_.size() * 2, 0);
+    old.swap(slots_);
+    count_ = 0;
+    for (const int slot : old) {
+      if (slot != 0) Insert(slot - 1, fields);
+    }
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = HashOf(internal::View(fields[index]->name)) & mask;
+  while (slots_[at] != 0) at = (at + 1) & mask;
+  slots_[at] = index + 1;
+  ++count_;
+}
+
 // --- FieldDescriptor
 
 FieldDescriptor::FieldDescriptor(Facts* facts) : facts_(facts) {}
@@ -27,7 +66,7 @@ const String& FieldDescriptor::GetName() const { return facts_->name; }
 int FieldDescriptor::GetKind() const { return facts_->kind; }
 int FieldDescriptor::HasClass() const { return facts_->hasClass; }
 const String& FieldDescriptor::GetClass() const {
-  return facts_->hasClass ? facts_->fieldClass : internal::NoDataString();
+  return facts_->hasClass ? *facts_->fieldClass : internal::NoDataString();
 }
 int FieldDescriptor::HasAllowedValues() const { return facts_->hasAllowedValues; }
 int FieldDescriptor::GetAllowedValueCount() const {
@@ -42,7 +81,7 @@ int FieldDescriptor::GetLength() const { return facts_->length; }
 int FieldDescriptor::IsRequired() const { return facts_->required; }
 int FieldDescriptor::HasDefault() const { return facts_->hasDefault; }
 const String& FieldDescriptor::GetDefault() const {
-  return facts_->hasDefault ? facts_->defaultText : internal::NoDataString();
+  return facts_->hasDefault ? *facts_->defaultText : internal::NoDataString();
 }
 int FieldDescriptor::IsDeprecated() const { return facts_->deprecated; }
 
@@ -112,24 +151,25 @@ void ClassDescriptor::SetDeprecated(int deprecated) {
 // A second registration of a name is a problem and leaves the first as it was.
 void ClassDescriptor::RegisterField(const String& name, int kind) {
   if (internal::Logging()) LogCall("RegisterField", LogText(name) + ", " + std::to_string(kind));
-  if (facts_->byName.count(internal::View(name)) != 0) {
+  if (facts_->byName.Find(internal::View(name), facts_->fields) >= 0) {
     facts_->problems.push_back("field \"" + internal::Narrow(name) + "\" is registered twice");
     return;
   }
   auto facts = std::make_unique<FieldDescriptor::Facts>();
   facts->name = name;
   facts->kind = kind;
-  auto field = std::unique_ptr<FieldDescriptor>(new FieldDescriptor(facts.get()));
-  // The key views the name's own storage, which stays put while the descriptor lives.
-  facts_->byName.emplace(internal::View(facts->name), static_cast<int>(facts_->fields.size()));
-  facts_->fieldFacts.push_back(std::move(facts));
-  facts_->fields.push_back(std::move(field));
+  if (facts_->fields.capacity() == 0) facts_->fields.reserve(8);  // most classes have fewer
+  facts_->fields.push_back(std::move(facts));
+  facts_->byName.Insert(static_cast<int>(facts_->fields.size()) - 1, facts_->fields);
 }
 
 FieldDescriptor::Facts* ClassDescriptor::Facts::FacetTarget(const char* facet,
                                                             const String& fieldName) {
-  const auto found = byName.find(internal::View(fieldName));
-  if (found != byName.end()) return fieldFacts[found->second].get();
+  // Initializers give a field's facets right after the field: the last one is tried first.
+  const std::u16string_view name = internal::View(fieldName);
+  if (!fields.empty() && internal::View(fields.back()->name) == name) return fields.back().get();
+  const int found = byName.Find(name, fields);
+  if (found >= 0) return fields[found].get();
   problems.push_back(std::string(facet) + " for field \"" + internal::Narrow(fieldName) +
                      "\", which is not registered");
   return nullptr;
@@ -142,8 +182,12 @@ void ClassDescriptor::SetFieldClass(const String& name, const String& fieldClass
   }
   auto* field = facts_->FacetTarget("SetFieldClass", name);
   if (field == nullptr) return;
+  if (field->fieldClass != nullptr) {
+    *field->fieldClass = fieldClass;
+  } else {
+    field->fieldClass.reset(new String(fieldClass));
+  }
   field->hasClass = true;
-  field->fieldClass = fieldClass;
 }
 
 // The list lives only for the call: its texts are copied. A null list counts as an empty one.
@@ -160,9 +204,10 @@ void ClassDescriptor::SetFieldAllowedValues(const String& name, const char* cons
   if (field == nullptr) return;
   field->hasAllowedValues = true;
   field->allowedValues.clear();
-  for (const char* const* value = values; value != nullptr && *value != nullptr; ++value) {
-    field->allowedValues.emplace_back(*value);
-  }
+  std::size_t count = 0;
+  for (const char* const* value = values; value != nullptr && value[count] != nullptr;) ++count;
+  field->allowedValues.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) field->allowedValues.emplace_back(values[i]);
 }
 
 void ClassDescriptor::SetFieldLength(const String& name, int length) {
@@ -186,8 +231,12 @@ void ClassDescriptor::SetFieldDefault(const String& name, const String& text) {
   if (internal::Logging()) LogCall("SetFieldDefault", LogText(name) + ", " + LogText(text));
   auto* field = facts_->FacetTarget("SetFieldDefault", name);
   if (field == nullptr) return;
+  if (field->defaultText != nullptr) {
+    *field->defaultText = text;
+  } else {
+    field->defaultText.reset(new String(text));
+  }
   field->hasDefault = true;
-  field->defaultText = text;
 }
 
 void ClassDescriptor::SetFieldDeprecated(const String& name, int deprecated) {
@@ -227,11 +276,13 @@ int ClassDescriptor::IsDeprecated() const { return facts_->deprecated; }
 int ClassDescriptor::IsFromLinkNode() const { return facts_->fromLinkNode; }
 int ClassDescriptor::GetFieldCount() const { return static_cast<int>(facts_->fields.size()); }
 
-const FieldDescriptor& ClassDescriptor::GetField(int index) const { return *facts_->fields[index]; }
+const FieldDescriptor& ClassDescriptor::GetField(int index) const {
+  return facts_->fields[index]->self;
+}
 
 const FieldDescriptor* ClassDescriptor::FindField(const String& name) const {
-  const auto found = facts_->byName.find(internal::View(name));
-  return found != facts_->byName.end() ? facts_->fields[found->second].get() : nullptr;
+  const int found = facts_->byName.Find(internal::View(name), facts_->fields);
+  return found >= 0 ? &facts_->fields[found]->self : nullptr;
 }
 
 String ClassDescriptor::GetProblems() const {

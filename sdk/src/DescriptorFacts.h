@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "kovra_api/ClassDescriptor.h"
@@ -13,22 +12,44 @@
 
 namespace kovra_api {
 
+// A field's facts hold the field's descriptor, so a registered field takes one block.
 struct FieldDescriptor::Facts {
+  Facts() : self(this) {}
+  Facts(const Facts&) = delete;
+  Facts& operator=(const Facts&) = delete;
+
+  FieldDescriptor self;
   String name;
   int kind = 0;
   bool hasClass = false;
-  String fieldClass;
+  std::unique_ptr<String> fieldClass;  // most fields have none: kept out of line
   bool hasAllowedValues = false;
   std::vector<String> allowedValues;
   bool hasLength = false;
   int length = 0;
   int required = 0;
   bool hasDefault = false;
-  String defaultText;
+  std::unique_ptr<String> defaultText;  // the same
   int deprecated = 0;
 };
 
 struct ClassDescriptor::Facts {
+  using FieldList = std::vector<std::unique_ptr<FieldDescriptor::Facts>>;
+
+  // The fields of a descriptor by name: open addressing over their indices, at most half full, so
+  // that registering a class's fields takes a block per doubling rather than a node per field.
+  class FieldIndex {
+   public:
+    // The index of the field of that name, or -1.
+    int Find(std::u16string_view name, const FieldList& fields) const;
+    // Files the field at index under its name, which no other field has.
+    void Insert(int index, const FieldList& fields);
+
+   private:
+    std::vector<int> slots_;  // index + 1; 0 for an empty slot
+    int count_ = 0;
+  };
+
   short id = 0;
   bool hasVersion = false;
   String version;
@@ -43,9 +64,8 @@ struct ClassDescriptor::Facts {
   int isAbstract = 0;
   int deprecated = 0;
   bool fromLinkNode = false;
-  std::vector<std::unique_ptr<FieldDescriptor::Facts>> fieldFacts;
-  std::vector<std::unique_ptr<FieldDescriptor>> fields;  // in registration order
-  std::unordered_map<std::u16string_view, int> byName;   // views of the fields' own names
+  FieldList fields;  // in registration order
+  FieldIndex byName;
   std::vector<std::string> problems;
 
   // The facts of a registered field, or null after noting the problem.

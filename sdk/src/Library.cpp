@@ -43,9 +43,12 @@ int Refusal(const ClassDescriptor& descriptor, int described, short id, std::str
     why = "class " + Label(descriptor) + " was refused: its initializer changed the class id";
     return kovraErrorBadRegistration;
   }
-  qualified = internal::View(descriptor.GetNamespaceURI());
+  const std::u16string_view uri = internal::View(descriptor.GetNamespaceURI());
+  const std::u16string_view name = internal::View(descriptor.GetName());
+  qualified.reserve(uri.size() + 1 + name.size());
+  qualified += uri;
   qualified += u':';
-  qualified += internal::View(descriptor.GetName());
+  qualified += name;
   if (internal::FindClassInfo(qualified) != nullptr) {
     why = "class " + Label(descriptor) + " is already registered";
     return kovraErrorDuplicateClass;

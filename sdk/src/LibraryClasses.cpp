@@ -1,7 +1,6 @@
 #include "kovra60/LibraryClasses.h"
 
 #include <cstring>
-#include <string>
 
 #include "ClassData.h"
 #include "Internal.h"
@@ -43,14 +42,18 @@ KOVRA60_LIBRARY_CLASSES(KOVRA60_DEFINE_LIBRARY_CLASS)
 
 namespace {
 
+// The texts are built by the compiler: registration copies them only.
 struct LibraryClass {
   const char* name;
-  const char* base;
+  const char* schemaName;     // "<name>Type"
+  const char* base;           // as the list gives it
+  const char* qualifiedBase;  // in the base namespace
   kovra_api::MakeFunction make;
 };
 
 const LibraryClass kLibraryClasses[kLibraryClassCount] = {
-#define KOVRA60_ENTRY(Name, Base) {#Name, #Base, &Make##Name},
+#define KOVRA60_ENTRY(Name, Base) \
+  {#Name, #Name "Type", #Base, KOVRA_BASE_NAMESPACE_URI ":" #Base, &Make##Name},
     KOVRA60_LIBRARY_CLASSES(KOVRA60_ENTRY)
 #undef KOVRA60_ENTRY
 };
@@ -70,13 +73,11 @@ void RegisterLibraryClasses(Registry& registry) {
   for (const kovra60::LibraryClass& entry : kovra60::kLibraryClasses) {
     auto* descriptor = new ClassDescriptor(registry.NextFreeId());
     descriptor->SetName(String(entry.name));
-    descriptor->SetSchemaName(String((std::string(entry.name) + "Type").c_str()));
+    descriptor->SetSchemaName(String(entry.schemaName));
     descriptor->SetNamespace(String(KOVRA_BASE_NAMESPACE_URI), String(""));
     descriptor->SetMakeFunction(entry.make);
     const bool direct = std::strcmp(entry.base, "kovra_api::Object") == 0;
-    const std::string base =
-        direct ? std::string("Object") : std::string(KOVRA_BASE_NAMESPACE_URI ":") + entry.base;
-    descriptor->SetBaseClass(String(base.c_str()));
+    descriptor->SetBaseClass(String(direct ? "Object" : entry.qualifiedBase));
     descriptor->SetEquivalenceClass(String(""));
     if (std::strcmp(entry.name, "IdObject") == 0) {
       descriptor->RegisterField(String("id"), kovraFieldString);

@@ -1,5 +1,7 @@
 #include "Registry.h"
 
+#include <algorithm>
+
 #include "Internal.h"
 #include "kovra_api/Constants.h"
 
@@ -46,101 +48,116 @@ ClassInfo::ClassInfo(ClassDescriptor* descriptor, LinkNode* node, std::u16string
 ClassInfo::~ClassInfo() { delete descriptor; }
 
 const FieldInfo* ClassInfo::FindField(std::u16string_view name) const {
-  Refresh();
-  const auto found = byName_.find(name);
-  return found != byName_.end() ? &fields_[found->second] : nullptr;
+  const Tables& t = Current();
+  const auto found = t.byName.find(name);
+  return found != t.byName.end() ? &t.fields[found->second] : nullptr;
 }
 
 const FieldInfo* ClassInfo::FindElement(std::u16string_view key) const {
-  Refresh();
-  const auto found = byKey_.find(key);
-  return found != byKey_.end() ? &elements_[found->second] : nullptr;
+  const Tables& t = Current();
+  const auto found = t.byKey.find(key);
+  return found != t.byKey.end() ? &t.elements[found->second] : nullptr;
 }
 
 const std::vector<FieldInfo>& ClassInfo::ElementFields() const {
-  Refresh();
-  return elements_;
+  const Tables& t = Current();
+  return t.elements;
 }
 
 bool ClassInfo::IsOrDerivesFrom(std::u16string_view qualifiedName) const {
-  Refresh();
-  for (const ClassInfo* link : chain_) {
+  const Tables& t = Current();
+  for (const ClassInfo* link : t.chain) {
     if (link->qualified == qualifiedName) return true;
   }
   return false;
 }
 
-void ClassInfo::Added(const ClassInfo& added) const {
-  if (current_ && !unresolved_.empty() && unresolved_ == added.qualified) current_ = false;
+bool ClassInfo::Added(const ClassInfo& added) const {
+  if (current_ && tables_->unresolved == added.qualified) current_ = false;
+  waiting_ = current_ && !tables_->unresolved.empty();
+  return waiting_;
 }
 
 void ClassInfo::Removed(const ClassInfo& removed) const {
   if (!current_) return;
-  for (const ClassInfo* link : chain_) {
+  for (const ClassInfo* link : tables_->chain) {
     if (link == &removed) current_ = false;
   }
 }
 
-void ClassInfo::Refresh() const {
-  if (current_) return;
+const ClassInfo::Tables& ClassInfo::Refresh() const {
   current_ = true;
+  if (!tables_) tables_.reset(new Tables);
+  Tables& t = *tables_;
 
   // The chain follows the base texts through the registry; "Object" or an unknown name ends it.
   // It can hold no class twice, so a cycle of bases ends too.
-  chain_.clear();
-  unresolved_.clear();
+  t.chain.clear();
+  t.unresolved.clear();
   for (const ClassInfo* link = this; link != nullptr;) {
     bool seen = false;
-    for (const ClassInfo* earlier : chain_) seen = seen || earlier == link;
+    for (const ClassInfo* earlier : t.chain) seen = seen || earlier == link;
     if (seen) break;
-    chain_.push_back(link);
+    t.chain.push_back(link);
     const std::u16string_view base = View(link->descriptor->GetBaseClass());
     link = FindClassInfo(base);
-    if (link == nullptr) unresolved_ = base;
+    if (link == nullptr) t.unresolved = base;
+  }
+  if (!t.unresolved.empty() && !waiting_) {
+    waiting_ = true;
+    TheRegistry().waiting.push_back(this);
   }
 
   // A name registered by the class hides the same name of a base.
-  fields_.clear();
-  elements_.clear();
-  keyTexts_.clear();
-  for (const ClassInfo* link : chain_) {
+  t.fields.clear();
+  t.elements.clear();
+  t.keyTexts.clear();
+  for (const ClassInfo* link : t.chain) {
     const ClassDescriptor& d = *link->descriptor;
     for (int i = 0; i < d.GetFieldCount(); ++i) {
       const FieldDescriptor& field = d.GetField(i);
       const Shape shape = ShapeOf(field);
-      fields_.push_back({&field, shape});
+      t.fields.push_back({&field, shape});
       if (shape == Shape::kElement || shape == Shape::kElements) {
-        elements_.push_back({&field, shape});
-        keyTexts_.push_back(link->qualified + u":" + std::u16string(View(field.GetName())));
+        t.elements.push_back({&field, shape});
+        t.keyTexts.push_back(link->qualified + u":" + std::u16string(View(field.GetName())));
       }
     }
   }
-  byName_.clear();
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
-    byName_.emplace(View(fields_[i].field->GetName()), static_cast<int>(i));
+  t.byName.clear();
+  for (std::size_t i = 0; i < t.fields.size(); ++i) {
+    t.byName.emplace(View(t.fields[i].field->GetName()), static_cast<int>(i));
   }
-  // Keys are views of keyTexts_, which no longer grows.
-  byKey_.clear();
-  for (std::size_t i = 0; i < elements_.size(); ++i) {
-    byKey_.emplace(keyTexts_[i], static_cast<int>(i));
+  // Keys are views of keyTexts, which no longer grows.
+  t.byKey.clear();
+  for (std::size_t i = 0; i < t.elements.size(); ++i) {
+    t.byKey.emplace(t.keyTexts[i], static_cast<int>(i));
   }
-  for (std::size_t i = 0; i < elements_.size(); ++i) {
-    byKey_.emplace(View(elements_[i].field->GetName()), static_cast<int>(i));
+  for (std::size_t i = 0; i < t.elements.size(); ++i) {
+    t.byKey.emplace(View(t.elements[i].field->GetName()), static_cast<int>(i));
   }
+  return t;
 }
 
 short Registry::NextFreeId() const {
-  for (std::size_t id = 1; id < byId.size(); ++id) {
-    if (byId[id] == nullptr) return static_cast<short>(id);
+  if (ids + 1 < byId.size()) {  // a removed class left a gap
+    for (std::size_t id = 1; id < byId.size(); ++id) {
+      if (byId[id] == nullptr) return static_cast<short>(id);
+    }
   }
   const std::size_t next = byId.empty() ? 1 : byId.size();
   return next <= 32767 ? static_cast<short>(next) : 0;
 }
 
 ClassInfo* Registry::Add(ClassDescriptor* descriptor, LinkNode* node) {
-  return Add(descriptor, node,
-             std::u16string(View(descriptor->GetNamespaceURI())) + u":" +
-                 std::u16string(View(descriptor->GetName())));
+  const std::u16string_view uri = View(descriptor->GetNamespaceURI());
+  const std::u16string_view name = View(descriptor->GetName());
+  std::u16string qualified;
+  qualified.reserve(uri.size() + 1 + name.size());
+  qualified += uri;
+  qualified += u':';
+  qualified += name;
+  return Add(descriptor, node, std::move(qualified));
 }
 
 ClassInfo* Registry::Add(ClassDescriptor* descriptor, LinkNode* node, std::u16string qualified) {
@@ -149,8 +166,13 @@ ClassInfo* Registry::Add(ClassDescriptor* descriptor, LinkNode* node, std::u16st
   byName.emplace(info->qualified, info);
   const short id = descriptor->GetId();
   if (static_cast<std::size_t>(id) >= byId.size()) byId.resize(id + 1, nullptr);
+  if (id > 0 && byId[id] == nullptr) ++ids;
   byId[id] = info;
-  for (const auto& other : classes) other->Added(*info);
+  std::size_t kept = 0;
+  for (const ClassInfo* other : waiting) {
+    if (other->Added(*info)) waiting[kept++] = other;
+  }
+  waiting.resize(kept);
   return info;
 }
 
@@ -159,8 +181,12 @@ void Registry::Remove(const ClassDescriptor* descriptor) {
     if ((*it)->descriptor != descriptor) continue;
     byName.erase((*it)->qualified);
     const short id = descriptor->GetId();
-    if (id > 0 && static_cast<std::size_t>(id) < byId.size()) byId[id] = nullptr;
+    if (id > 0 && static_cast<std::size_t>(id) < byId.size() && byId[id] != nullptr) {
+      byId[id] = nullptr;
+      --ids;
+    }
     for (const auto& other : classes) other->Removed(**it);
+    waiting.erase(std::remove(waiting.begin(), waiting.end(), it->get()), waiting.end());
     classes.erase(it);
     return;
   }

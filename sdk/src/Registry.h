@@ -58,21 +58,31 @@ class ClassInfo {
   const std::vector<FieldInfo>& ElementFields() const;          // own class first, then the bases
   bool IsOrDerivesFrom(std::u16string_view qualifiedName) const;
 
-  // What the registry tells every class of a change.
-  void Added(const ClassInfo& added) const;
+  // What the registry tells a class of a change. Added goes only to the classes whose chain
+  // ended at a name that named no class (Registry::waiting) and says whether it still does.
+  bool Added(const ClassInfo& added) const;
   void Removed(const ClassInfo& removed) const;
 
  private:
-  void Refresh() const;
+  struct Tables;
+  // The tables, brought up to date; the test is inline, since every field lookup makes it.
+  const Tables& Current() const { return current_ ? *tables_ : Refresh(); }
+  const Tables& Refresh() const;
 
-  mutable bool current_ = false;
-  mutable std::u16string unresolved_;  // the base name that ended the chain, if it names no class
-  mutable std::vector<const ClassInfo*> chain_;
-  mutable std::vector<FieldInfo> fields_;
-  mutable std::unordered_map<std::u16string_view, int> byName_;
-  mutable std::vector<FieldInfo> elements_;
-  mutable std::vector<std::u16string> keyTexts_;
-  mutable std::unordered_map<std::u16string_view, int> byKey_;
+  // Made on first use: a class registered and never used costs no more than its descriptor.
+  struct Tables {
+    std::u16string unresolved;  // the base name that ended the chain, if it names no class
+    std::vector<const ClassInfo*> chain;
+    std::vector<FieldInfo> fields;
+    std::unordered_map<std::u16string_view, int> byName;
+    std::vector<FieldInfo> elements;
+    std::vector<std::u16string> keyTexts;
+    std::unordered_map<std::u16string_view, int> byKey;
+  };
+
+  mutable bool current_ = false;  // tables_ exists and is up to date
+  mutable bool waiting_ = false;  // listed in Registry::waiting
+  mutable std::unique_ptr<Tables> tables_;
 };
 
 struct Registry {
@@ -80,6 +90,11 @@ struct Registry {
   std::vector<std::unique_ptr<ClassInfo>> classes;             // registration order
   std::unordered_map<std::u16string_view, ClassInfo*> byName;  // views of ClassInfo::qualified
   std::vector<ClassInfo*> byId;
+  std::size_t ids =
+      0;  // entries from 1 on of byId that hold a class: none missing, the next is new
+  // The classes whose current lookups end at a base name that names no class: only these care
+  // when a class is added, so a registration does not visit every class.
+  std::vector<const ClassInfo*> waiting;
   std::vector<ClassInfo*> library;  // the library's own classes, in the order of their list
 
   short NextFreeId() const;  // 0: none left

@@ -82,6 +82,55 @@ std::size_t DecodeUtf8(const unsigned char* text, std::size_t bytes, unsigned sh
   return units;
 }
 
+// Sixteen or eight bytes at a time: registration builds every name, type and URI from narrow
+// text. A text of at least a block ends with a block that overlaps the one before.
+typedef unsigned char Bytes16 __attribute__((vector_size(16)));
+typedef unsigned short Units16 __attribute__((vector_size(32)));
+typedef unsigned char Bytes8 __attribute__((vector_size(8)));
+typedef unsigned short Units8 __attribute__((vector_size(16)));
+
+template <class Block>
+Block Load(const unsigned char* text) {
+  Block block;
+  std::memcpy(&block, text, sizeof block);
+  return block;
+}
+
+// Whether no byte has its high bit set.
+bool AllAscii(const unsigned char* text, std::size_t bytes) {
+  unsigned char any = 0;
+  if (bytes >= 16) {
+    Bytes16 blocks = Load<Bytes16>(text + bytes - 16);
+    for (std::size_t i = 0; i + 16 < bytes; i += 16) blocks |= Load<Bytes16>(text + i);
+    for (int k = 0; k < 16; ++k) any |= blocks[k];
+  } else if (bytes >= 8) {
+    const Bytes8 blocks = Load<Bytes8>(text) | Load<Bytes8>(text + bytes - 8);
+    for (int k = 0; k < 8; ++k) any |= blocks[k];
+  } else {
+    for (std::size_t i = 0; i < bytes; ++i) any |= text[i];
+  }
+  return any < 0x80;
+}
+
+// ASCII bytes to as many units.
+void Widen(const unsigned char* text, std::size_t bytes, unsigned short* out) {
+  if (bytes >= 16) {
+    for (std::size_t i = 0; i + 16 < bytes; i += 16) {
+      const Units16 units = __builtin_convertvector(Load<Bytes16>(text + i), Units16);
+      std::memcpy(out + i, &units, sizeof units);
+    }
+    const Units16 last = __builtin_convertvector(Load<Bytes16>(text + bytes - 16), Units16);
+    std::memcpy(out + bytes - 16, &last, sizeof last);
+  } else if (bytes >= 8) {
+    const Units8 first = __builtin_convertvector(Load<Bytes8>(text), Units8);
+    const Units8 last = __builtin_convertvector(Load<Bytes8>(text + bytes - 8), Units8);
+    std::memcpy(out, &first, sizeof first);
+    std::memcpy(out + bytes - 8, &last, sizeof last);
+  } else {
+    for (std::size_t i = 0; i < bytes; ++i) out[i] = text[i];
+  }
+}
+
 // UTF-16 to UTF-8, one byte at a time to emit; an unpaired surrogate becomes U+FFFD.
 template <class Emit>
 void EachUtf8Byte(const unsigned short* text, int length, Emit emit) {
@@ -207,13 +256,23 @@ String& String::operator=(const char* text) {
     Release();
     return *this;
   }
-  const std::size_t bytes = std::strlen(text);
   const auto* source = reinterpret_cast<const unsigned char*>(text);
-  const std::size_t units = DecodeUtf8(source, bytes, nullptr);
+  const std::size_t bytes = std::strlen(text);
+  // An ASCII text (every name, type and URI the modules give) is widened byte by byte, without
+  // the decoder's counting pass.
+  const bool ascii = AllAscii(source, bytes);
+  const std::size_t units = ascii ? bytes : DecodeUtf8(source, bytes, nullptr);
+  auto widen = [&](unsigned short* out) {
+    if (ascii) {
+      Widen(source, bytes, out);
+    } else {
+      DecodeUtf8(source, bytes, out);
+    }
+  };
   // The text may be this string's own narrow form: it is decoded before anything is released.
   if (units <= static_cast<std::size_t>(kInlineUnits)) {
     unsigned short* heap = form_ == kHeap ? storage_.heap : nullptr;
-    DecodeUtf8(source, bytes, storage_.units);
+    widen(storage_.units);
     storage_.units[units] = 0;
     if (heap != nullptr) Allocator::deallocate(heap);
     if (narrow_ != nullptr) Allocator::deallocate(narrow_);
@@ -225,7 +284,7 @@ String& String::operator=(const char* text) {
   auto* data =
       static_cast<unsigned short*>(Allocator::allocate((units + 1) * sizeof(unsigned short)));
   if (data != nullptr) {
-    DecodeUtf8(source, bytes, data);
+    widen(data);
     data[units] = 0;
   }
   Release();

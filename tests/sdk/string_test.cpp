@@ -305,6 +305,34 @@ TEST(StringTest, EveryConstructionKeepsTheWholeTextAroundTheInlineLength) {
   }
 }
 
+// Narrow text is read in blocks: every length around the block sizes and the inline length, all
+// ASCII or with one two-byte character at any place (the whole text must then be decoded).
+TEST(StringTest, NarrowTextOfEveryLengthAndAnyPlaceOfAWideCharacter) {
+  for (int bytes = 0; bytes <= 50; ++bytes) {
+    SCOPED_TRACE(bytes);
+    std::string ascii;
+    std::vector<unsigned short> units;
+    for (int i = 0; i < bytes; ++i) {
+      ascii += static_cast<char>('a' + i % 26);
+      units.push_back(static_cast<unsigned short>('a' + i % 26));
+    }
+    const String plain(ascii.c_str());
+    EXPECT_EQ(Units(plain), units);
+    EXPECT_EQ(plain.GetData()[bytes], 0) << "zero-terminated";
+    for (int at = 0; at < bytes; ++at) {
+      SCOPED_TRACE(at);
+      std::string wide = ascii;
+      wide.replace(at, 1, "\xc3\xa9");
+      std::vector<unsigned short> expected = units;
+      expected[at] = 0x00E9;
+      String text("x");
+      text = wide.c_str();
+      EXPECT_EQ(Units(text), expected);
+      EXPECT_EQ(Narrow(text), wide);
+    }
+  }
+}
+
 // A field name (the longest has 27 units) takes no block; a longer text exactly one.
 TEST(StringTest, TextsUpToTheInlineLengthTakeNoBlock) {
   for (const int units : kLengths) {
