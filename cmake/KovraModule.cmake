@@ -51,8 +51,9 @@ function(kovra_add_module target)
   # Get<Elem>s hands the library's Object* entries over as element-class pointers.
   target_compile_options(${target} PRIVATE -fno-strict-aliasing)
   # The version script is the authority over the export table; -fno-gnu-unique keeps the module
-  # unloadable.
-  target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  # unloadable; -fno-plt makes each typed member call the library through its GOT entry, without
+  # a PLT stub.
+  target_compile_options(${target} PRIVATE -fno-gnu-unique -fno-plt)
   target_link_options(${target} PRIVATE -Wl,--no-undefined
                       -Wl,--version-script=${out}/kovraExtensions.map)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${out}/kovraExtensions.map)
