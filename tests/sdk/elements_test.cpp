@@ -15,11 +15,11 @@ using kovra_api::Result;
 using kovra_api::String;
 using sdk_test::Key;
 using sdk_test::Qualified;
+using sdk_test::S;
 using sdk_test::Text;
 
 constexpr int kElement = kovra_api::kovraLookupElement;
 
-String S(const std::string& text) { return String(text.c_str()); }
 
 class ElementsTest : public ::testing::Test {
  protected:

@@ -17,9 +17,9 @@ using kovra_api::Reference;
 using kovra_api::Result;
 using kovra_api::String;
 using sdk_test::Qualified;
+using sdk_test::S;
 using sdk_test::Text;
 
-String S(const std::string& text) { return String(text.c_str()); }
 
 struct LiveCounts {
   int strings;

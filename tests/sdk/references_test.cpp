@@ -16,9 +16,9 @@ using kovra_api::Reference;
 using kovra_api::Result;
 using kovra_api::String;
 using sdk_test::Qualified;
+using sdk_test::S;
 using sdk_test::Text;
 
-String S(const std::string& text) { return String(text.c_str()); }
 
 // The document: root "root" holds, in this order, part "p1", a holder sample (itself holding a
 // part "dup") and part "p2" whose id is "dup" as well. The holder's fields are under test.

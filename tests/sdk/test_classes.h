@@ -128,6 +128,9 @@ inline std::string Text(const kovra_api::String& text) {
   return std::string(static_cast<const char*>(text));
 }
 
+// A library string of a text, for the arguments of library calls.
+inline kovra_api::String S(const std::string& text) { return kovra_api::String(text.c_str()); }
+
 // Objects by class name through the registry, as documents create them.
 kovra_api::Object* Create(const std::string& qualifiedName);
 
