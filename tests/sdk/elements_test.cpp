@@ -20,7 +20,6 @@ using sdk_test::Text;
 
 constexpr int kElement = kovra_api::kovraLookupElement;
 
-
 class ElementsTest : public ::testing::Test {
  protected:
   void TearDown() override {

@@ -20,7 +20,6 @@ using sdk_test::Qualified;
 using sdk_test::S;
 using sdk_test::Text;
 
-
 struct LiveCounts {
   int strings;
   int references;

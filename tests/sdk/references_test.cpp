@@ -19,7 +19,6 @@ using sdk_test::Qualified;
 using sdk_test::S;
 using sdk_test::Text;
 
-
 // The document: root "root" holds, in this order, part "p1", a holder sample (itself holding a
 // part "dup") and part "p2" whose id is "dup" as well. The holder's fields are under test.
 class ReferencesTest : public ::testing::Test {
