@@ -35,8 +35,8 @@ extern char** environ;
 
 namespace {
 
-// Heap allocations made through the global operator new (std containers, in the library too);
-// the library's own blocks are counted by its allocator (kovra_api/testing.h).
+// Heap allocations made through the global operator new: std containers, and the blocks of the
+// library's allocator, which takes its storage from it.
 long g_globalNews = 0;
 
 }  // namespace
@@ -73,10 +73,8 @@ String Name(const char16_t* text) {
   return String(reinterpret_cast<const unsigned short*>(text), -1);
 }
 
-long Allocations() {
-  const kovra_api::testing::AllocatorCounts counts = kovra_api::testing::GetAllocatorCounts();
-  return g_globalNews + counts.allocates + counts.objectNews + counts.arrayNews;
-}
+// The library's allocator takes its storage from the global operator new too.
+long Allocations() { return g_globalNews; }
 
 #define KOVRA_KEY(Class, Element) u"" KOVRA_BASE_NAMESPACE_URI ":" Class ":" Element
 

@@ -1,9 +1,11 @@
 #include "frame/Enumerations.h"
 
+#include <kovra_api/Allocator.h>
 #include <kovra_api/Constants.h>
 #include <kovra_api/Result.h>
 
 #include <cstring>
+#include <new>
 
 namespace kovra_frame {
 
@@ -19,22 +21,31 @@ const char* Match(ValueTable table, const char* s) {
 
 }  // namespace
 
-EnumTexts::EnumTexts(ValueTable table) : table_(table), built_(false) {
+EnumTexts::EnumTexts(ValueTable table) : entries_(nullptr), count_(0), built_(false) {
   int count = 0;
   while (table[count] != nullptr) ++count;
-  // Reserved first: the entries never move once built, so each keeps its text's data pointer.
-  entries_.reserve(count);
+  // Built in place, once: the entries never move, so each keeps its text's data pointer.
+  entries_ = static_cast<Entry*>(kovra_api::Allocator::allocate(count * sizeof(Entry)));
   for (int i = 0; i < count; ++i) {
     bool ascii = true;
     for (const char* c = table[i]; *c != 0; ++c)
       ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
-    entries_.push_back(Entry{table[i], kovra_api::String(table[i]), nullptr, 0, ascii});
+    Entry* entry =
+        new (entries_ + i) Entry{table[i], kovra_api::String(table[i]), nullptr, 0, ascii};
+    entry->units = entry->text.GetData();
+    entry->length = entry->text.GetLength();
   }
-  for (Entry& entry : entries_) {
-    entry.units = entry.text.GetData();
-    entry.length = entry.text.GetLength();
-  }
+  count_ = count;
   built_ = true;
+}
+
+// Back to the state before it was built, for static objects of other files destroyed later.
+EnumTexts::~EnumTexts() {
+  built_ = false;
+  for (int i = count_; i-- > 0;) entries_[i].~Entry();
+  count_ = 0;
+  kovra_api::Allocator::deallocate(entries_);
+  entries_ = nullptr;
 }
 
 // An ASCII entry equals the string exactly when its units are the entry's bytes, so the lengths
@@ -43,14 +54,14 @@ EnumTexts::EnumTexts(ValueTable table) : table_(table), built_(false) {
 const char* EnumTexts::Match(const kovra_api::String& s) const {
   const unsigned short* units = s.GetData();
   const int length = s.GetLength();
-  for (const Entry& entry : entries_) {
-    if (entry.ascii) {
-      if (entry.length != length) continue;
+  for (const Entry* entry = entries_; entry != entries_ + count_; ++entry) {
+    if (entry->ascii) {
+      if (entry->length != length) continue;
       int i = 0;
-      while (i < length && units[i] == entry.units[i]) ++i;
-      if (i == length) return entry.value;
-    } else if (s.Equals(entry.value)) {
-      return entry.value;
+      while (i < length && units[i] == entry->units[i]) ++i;
+      if (i == length) return entry->value;
+    } else if (s.Equals(entry->value)) {
+      return entry->value;
     }
   }
   return nullptr;

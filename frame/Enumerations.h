@@ -7,8 +7,6 @@
 #include <kovra_api/EnumBase.h>
 #include <kovra_api/String.h>
 
-#include <vector>
-
 namespace kovra_frame {
 
 typedef const char* const* ValueTable;
@@ -17,10 +15,12 @@ typedef const char* const* ValueTable;
 // static object next to its table): a text read from the library is matched against them by
 // length and units, and a setter stores them without building a string per call. Before it is
 // built (while other static objects start) it holds no entries, and its users then work from the
-// narrow table as before.
+// narrow table as before. Its entries live in storage of the library's allocator, given back to
+// it at unload, so that nothing the module keeps crosses from one allocator to another.
 class EnumTexts {
  public:
   explicit EnumTexts(ValueTable table);
+  ~EnumTexts();
   EnumTexts(const EnumTexts&) = delete;
   EnumTexts& operator=(const EnumTexts&) = delete;
 
@@ -30,8 +30,8 @@ class EnumTexts {
   const char* Match(const kovra_api::String& s) const;
   // The string of a table entry (one of the table's own pointers), or null for any other pointer.
   const kovra_api::String* Find(const char* value) const {
-    for (const Entry& entry : entries_) {
-      if (entry.value == value) return &entry.text;
+    for (const Entry* entry = entries_; entry != entries_ + count_; ++entry) {
+      if (entry->value == value) return &entry->text;
     }
     return nullptr;
   }
@@ -44,8 +44,8 @@ class EnumTexts {
     int length;                   // in 16-bit units
     bool ascii;                   // a unit comparison decides; otherwise Equals does
   };
-  ValueTable table_;
-  std::vector<Entry> entries_;
+  Entry* entries_;  // count_ of them; null before they are built
+  int count_;
   bool built_;
 };
 

@@ -1,7 +1,7 @@
 #include "kovra_api/Allocator.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "Internal.h"
 #include "kovra_api/testing.h"
@@ -12,8 +12,12 @@ namespace {
 // Constant-initialized: objects may be allocated while static objects are being built.
 testing::AllocatorCounts g_counts = {0, 0, 0, 0, 0, 0};
 
-// Every request gets at least one byte, so that a zero-size request still yields a distinct block.
-void* Obtain(std::size_t size) { return std::malloc(size != 0 ? size : 1); }
+// Storage comes from the process's global allocation functions and goes back to them, so that it
+// pairs with whatever the module's global operator delete receives: storage an application (or
+// its own allocator) gave through the global operator new. Every request gets at least one byte,
+// so that a zero-size request still yields a distinct block.
+void* Obtain(std::size_t size) { return ::operator new(size != 0 ? size : 1, std::nothrow); }
+void* ObtainArray(std::size_t size) { return ::operator new[](size != 0 ? size : 1, std::nothrow); }
 
 }  // namespace
 
@@ -27,17 +31,17 @@ void* Allocator::operator new(std::size_t size) noexcept {
 void* Allocator::operator new[](std::size_t size) noexcept {
   ++g_counts.arrayNews;
   if (internal::TakeAllocationFailure()) return nullptr;
-  return Obtain(size);
+  return ObtainArray(size);
 }
 
 void Allocator::operator delete(void* pointer) noexcept {
   ++g_counts.objectDeletes;
-  std::free(pointer);
+  ::operator delete(pointer);
 }
 
 void Allocator::operator delete[](void* pointer) noexcept {
   ++g_counts.arrayDeletes;
-  std::free(pointer);
+  ::operator delete[](pointer);
 }
 
 void* Allocator::allocate(std::size_t bytes) {
@@ -45,10 +49,11 @@ void* Allocator::allocate(std::size_t bytes) {
   return Obtain(bytes);
 }
 
-// free() also takes what the platform's malloc gave: the module routes its global delete here.
+// The global operator delete also takes what an application's new-expression gave: the module
+// routes its global operator delete here.
 void Allocator::deallocate(void* pointer) {
   ++g_counts.deallocates;
-  std::free(pointer);
+  ::operator delete(pointer);
 }
 
 // The mem* functions must not see a null pointer, not even with a zero size.

@@ -7,7 +7,6 @@
 #include <kovraExtensions/kovra_bus60.h>
 #include <kovraExtensions/kovra_rl60.h>
 #include <kovra_api/kovra_api.h>
-#include <kovra_api/testing.h>
 
 #include <functional>
 #include <string>
@@ -17,11 +16,9 @@
 
 namespace {
 
-// Every heap block: the library's allocator and the global operator new of the program.
-long Allocations() {
-  const kovra_api::testing::AllocatorCounts counts = kovra_api::testing::GetAllocatorCounts();
-  return sdk_test::HeapAllocations() + counts.allocates + counts.objectNews + counts.arrayNews;
-}
+// Every heap block: the library's allocator takes its storage from the global operator new of the
+// program too.
+long Allocations() { return sdk_test::HeapAllocations(); }
 
 const int kCalls = 16;
 

@@ -8,8 +8,9 @@ namespace kovra_api {
 
 // The library's memory services. Objects of the object model get their storage from the
 // class-specific operator new (which yields null when no memory is left: a new-expression then
-// runs no constructor); arrays and strings use allocate/deallocate. deallocate also takes storage
-// that came from the platform's malloc.
+// runs no constructor); arrays and strings use allocate/deallocate. All of it is served by the
+// process's global operator new and operator new[] and given back to the matching global operator
+// delete, so deallocate also takes storage that came from the global operator new.
 class KOVRA_API Allocator {
  public:
   static void* operator new(std::size_t size) noexcept;
