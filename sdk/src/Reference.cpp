@@ -1,7 +1,8 @@
 #include "kovra_api/Reference.h"
 
+#include <functional>
+#include <map>
 #include <string>
-#include <unordered_map>
 
 #include "ClassData.h"
 #include "Internal.h"
@@ -112,8 +113,10 @@ void Reference::SetString(const String& text) {
 
 int Reference::IsHandle() const { return handle_.GetObject() != nullptr; }
 
+// Each target is held by a handle, so that an entry whose object is destroyed reads as no object.
+// The comparator is transparent: a lookup compares the URI's text in place, allocating nothing.
 struct Configuration::Entries {
-  std::unordered_map<std::u16string, Object*> targets;
+  std::map<std::u16string, Handle, std::less<>> targets;
 };
 
 Configuration::Configuration() : entries_(new Entries) {}
@@ -122,12 +125,12 @@ Configuration::~Configuration() { delete entries_; }
 
 // A second target for the same URI replaces the first.
 void Configuration::Add(const String& uri, Object* target) {
-  entries_->targets[std::u16string(internal::View(uri))] = target;
+  entries_->targets[std::u16string(internal::View(uri))] = Handle(target);
 }
 
 Object* Configuration::Resolve(const String& uri) const {
-  const auto found = entries_->targets.find(std::u16string(internal::View(uri)));
-  return found != entries_->targets.end() ? found->second : nullptr;
+  const auto found = entries_->targets.find(internal::View(uri));
+  return found != entries_->targets.end() ? found->second.GetObject() : nullptr;
 }
 
 Vector::Vector() : x(0.0), y(0.0), z(0.0) {}

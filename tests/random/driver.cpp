@@ -117,10 +117,15 @@ Record* Driver::FindById(Record* root, const std::string& id) const {
   return nullptr;
 }
 
-Record* Driver::Resolve(Record& from, const Ref& ref, bool idKind) const {
+Record* Driver::Resolve(Record& from, const Ref& ref, bool idKind,
+                        const kovra_api::Configuration* configuration) const {
   if (ref.target != nullptr) return ref.target;
   if (ref.text.empty()) return nullptr;
   if (idKind) return FindById(RootOf(&from), ref.text);
+  if (configuration != nullptr) {
+    const auto mapped = mapped_.find(ref.text);
+    if (mapped != mapped_.end() && mapped->second != nullptr) return mapped->second;
+  }
   if (ref.text.size() > 1 && ref.text[0] == '#') return FindById(RootOf(&from), ref.text.substr(1));
   return nullptr;
 }
@@ -226,6 +231,10 @@ void Driver::Destroyed(Record* record) {
       for (Ref& ref : field.refs) forget(ref);
     }
   }
+  // The configuration's entries follow their objects: a destroyed one maps to nothing.
+  for (auto& entry : mapped_) {
+    if (set.count(entry.second) != 0) entry.second = nullptr;
+  }
   for (Record* gone : doomed) delete gone;
 }
 
@@ -243,6 +252,20 @@ void Driver::DeleteRoot() {
   Destroyed(record);
 }
 
+// Maps a URI (the last object given for it holds) and at times destroys that object at once:
+// resolving through the configuration then finds no object.
+void Driver::Map() {
+  const std::string uri = Chance(50) ? "urn:" + std::to_string(Below(50)) : "#" + IdText();
+  Record* target = Chance(10) ? nullptr : AnyRecord();
+  configuration_.Add(String(uri.c_str()), target != nullptr ? target->object : nullptr);
+  mapped_[uri] = target;
+  if (target == nullptr || !Chance(30) || !MayDestroy(target)) return;
+  delete target->object;
+  Destroyed(target);
+  Expect(configuration_.Resolve(String(uri.c_str())) == nullptr,
+         "the configuration still maps " + uri + " to an object after it was destroyed");
+}
+
 void Driver::CheckRecord(Record& record) {
   const auto& fields = catalogue_[record.cls].fields;
   for (int f = 0; f < static_cast<int>(fields.size()); ++f) fields[f]->Check(*this, record, f);
@@ -254,6 +277,8 @@ void Driver::Run(long count, long& done) {
       Create();
     } else if (live_.size() > 300 || Chance(1)) {
       DeleteRoot();
+    } else if (Chance(1)) {
+      Map();
     } else if (Chance(2)) {
       CheckRecord(*AnyRecord());
     } else {

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -150,7 +151,11 @@ class Driver {
   std::string TextOf(const Ref& ref) const {
     return ref.target != nullptr ? ref.target->id : ref.text;
   }
-  Record* Resolve(Record& from, const Ref& ref, bool idKind) const;
+  // A URI is looked up in the configuration first, when the call was given one.
+  Record* Resolve(Record& from, const Ref& ref, bool idKind,
+                  const kovra_api::Configuration* configuration = nullptr) const;
+  // The run's configuration, or null: what a URI member's resolution is given.
+  kovra_api::Configuration* AnyConfiguration() { return Chance(50) ? &configuration_ : nullptr; }
   Record* FindById(Record* root, const std::string& id) const;
   Record* FindRecord(const Object* object) const;
 
@@ -173,6 +178,7 @@ class Driver {
  private:
   void Create();
   void DeleteRoot();
+  void Map();
   void CheckRecord(Record& record);
 
   std::mt19937_64 random_;
@@ -181,6 +187,8 @@ class Driver {
   std::vector<int> idClasses_;
   std::vector<std::vector<int>> shared_;
   std::vector<Record*> live_;
+  kovra_api::Configuration configuration_;
+  std::map<std::string, Record*> mapped_;  // what configuration_ maps each URI to; null once gone
 };
 
 // --- Value families
@@ -483,11 +491,12 @@ class IdRef : public FieldOps {
 
 // Resolution of a whole list: the entries' records, and whether every one resolved.
 inline std::vector<Record*> ResolveAll(Driver& d, Record& r, const std::vector<Ref>& refs,
-                                       bool idKind, bool& all) {
+                                       bool idKind, bool& all,
+                                       const kovra_api::Configuration* configuration = nullptr) {
   std::vector<Record*> out;
   all = true;
   for (const Ref& ref : refs) {
-    out.push_back(d.Resolve(r, ref, idKind));
+    out.push_back(d.Resolve(r, ref, idKind, configuration));
     if (out.back() == nullptr) all = false;
   }
   return out;
@@ -729,8 +738,9 @@ class UriRef : public FieldOps {
         break;
       default: {
         Handle handle(r.object);
-        const Result result = (o.*resolve_)(handle, nullptr);
-        Record* expected = s.has ? d.Resolve(r, s.ref, false) : nullptr;
+        Configuration* configuration = d.AnyConfiguration();
+        const Result result = (o.*resolve_)(handle, configuration);
+        Record* expected = s.has ? d.Resolve(r, s.ref, false, configuration) : nullptr;
         d.Expect(result.HasError() == (expected == nullptr), where + ": Resolve's result");
         d.Expect(handle == HandleOn(expected), where + ": Resolve");
         break;
@@ -839,9 +849,10 @@ class UriRefs : public FieldOps {
         break;
       default: {  // an entry: the handle is left alone unless every entry resolves
         Handle handle(r.object);
-        const Result result = (o.*resolve_)(index, handle, nullptr);
+        Configuration* configuration = d.AnyConfiguration();
+        const Result result = (o.*resolve_)(index, handle, configuration);
         bool all = false;
-        const std::vector<Record*> targets = ResolveAll(d, r, refs, false, all);
+        const std::vector<Record*> targets = ResolveAll(d, r, refs, false, all, configuration);
         if (!s.has || !all) {
           d.Expect(result.HasError(), where + ": Resolve(int) succeeded");
           d.Expect(handle == Handle(r.object), where + ": Resolve(int) changed the handle");

@@ -109,6 +109,12 @@ TEST_F(ReferencesTest, UriTextsResolveThroughTheConfigurationThenAsFragmentIds) 
   Configuration configuration;
   configuration.Add(String("urn:a"), p2);
   configuration.Add(String("#p1"), &root);  // the configuration comes first
+  configuration.Add(String("urn:b"), p1);
+  configuration.Add(String("urn:b"), nested);  // the last object given for a URI holds
+  Object* gone = AddPart(root, "Part", "gone");
+  configuration.Add(String("urn:gone"), gone);
+  configuration.Add(String("#gone"), gone);
+  root.DeleteElement(gone);  // the entries follow the destroyed object like handles
 
   struct Case {
     const char* text;
@@ -116,9 +122,10 @@ TEST_F(ReferencesTest, UriTextsResolveThroughTheConfigurationThenAsFragmentIds) 
     Object* expected;
   };
   const std::vector<Case> cases = {
-      {"urn:a", true, p2},         {"#p1", true, &root},      {"#p1", false, p1},
-      {"#dup", true, nested},      {"urn:a", false, nullptr}, {"urn:none", true, nullptr},
-      {"#missing", true, nullptr}, {"#", true, nullptr},      {"p1", false, nullptr},
+      {"urn:a", true, p2},         {"#p1", true, &root},        {"#p1", false, p1},
+      {"#dup", true, nested},      {"urn:a", false, nullptr},   {"urn:none", true, nullptr},
+      {"#missing", true, nullptr}, {"#", true, nullptr},        {"p1", false, nullptr},
+      {"urn:b", true, nested},     {"urn:gone", true, nullptr}, {"#gone", true, nullptr},
   };
   for (const Case& c : cases) {
     Result result;

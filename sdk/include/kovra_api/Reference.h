@@ -61,7 +61,8 @@ class KOVRA_API Reference {
 };
 
 // The context references are resolved in. The library maps URI texts to objects through it;
-// a subclass may resolve by its own means.
+// a subclass may resolve by its own means. An entry follows its object as a handle does: once
+// the object is destroyed, its URI resolves as no object.
 class KOVRA_API Configuration {
  public:
   Configuration();
