@@ -167,6 +167,18 @@ def _texts(where, row, key):
     return value
 
 
+def _plain_texts(where, row):
+    """Every text of a row (in arrays too) goes into the generated C++ as written, in literals and
+    comments: a control character there would break the source or cut the registered text."""
+    for key, value in row.items():
+        for text in value if isinstance(value, list) else [value]:
+            if isinstance(text, str):
+                control = next((c for c in text if ord(c) < 0x20 or ord(c) == 0x7F), None)
+                if control is not None:
+                    _fail(where, f"{key} holds the control character U+{ord(control):04X} "
+                                 f"({text!r}); texts are registered as written and hold none")
+
+
 def _identifier(where, what, name):
     if not names.is_identifier(name):
         _fail(where, f"{what} {name!r} is no C++ identifier (or is a keyword)")
@@ -217,6 +229,7 @@ def _load_one(path):
                 ("name", "cpp_namespace", "version", "path", "prefix", "element_keys", "link_order"))
     for key in ("name", "cpp_namespace", "version", "path", "prefix", "element_keys"):
         _expect(where, row, key, (str,), "a text")
+    _plain_texts(where, row)
     _identifier(where, "name", row["name"])
     _identifier(where, "cpp_namespace", row["cpp_namespace"])
     if row["element_keys"] not in ("qualified", "bare"):
@@ -235,6 +248,7 @@ def _load_one(path):
         _check_keys(where, erow, ENUM_KEYS, ("name", "values"))
         _expect(where, erow, "name", (str,), "a text")
         values = _texts(where, erow, "values")
+        _plain_texts(where, erow)
         if not name.startswith("e") or not values or values[0] != "unset":
             _fail(where, "an enumeration is named e<Enum> and its table starts with \"unset\"")
         _identifier(where, "enumeration", name)
@@ -251,6 +265,7 @@ def _load_one(path):
         _expect(where, crow, "abstract", (int,), "0 or 1")
         _expect(where, crow, "deprecated", (bool,), "true or false")
         _expect(where, crow, "exports", (int,), "a number")
+        _plain_texts(where, crow)
         _identifier(where, "class name", name)
         if not crow["xml_type"]:
             _fail(where, "xml_type must not be empty")
@@ -289,6 +304,7 @@ def _check_field_shape(where, frow):
     for key in ("required", "deprecated"):
         _expect(where, frow, key, (bool,), "true or false")
     _expect(where, frow, "default_entry", (int,), "a number")
+    _plain_texts(where, frow)
     if not frow["name"]:
         _fail(where, "name must not be empty")
     if frow["kind"] not in families.KINDS:

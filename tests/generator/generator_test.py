@@ -139,6 +139,14 @@ REFUSALS = [
     ("alias of itself", [('exports = 9', 'exports = 9\nalias_of = "B"')], ["class B", "alias_of 'B'"]),
     ("alias of an alias", [('exports = 9', 'exports = 9\nalias_of = "A"'), ('exports = 23', 'exports = 23\nalias_of = "B"')],
      ["class A", "alias_of 'B' is itself an alias"]),
+    ("newline in a registered text", [('xml_type = "BType"', 'xml_type = "B\\nType"')],
+     ["class B", "xml_type holds the control character U+000A"]),
+    ("zero character in a default", [('class = "Unit"', 'class = "Unit", default = "mm\\u0000"')],
+     ["class A field unit", "default holds the control character U+0000"]),
+    ("delete character in an enumeration value", [('"mm", "cm"', '"mm", "c\\u007fm"')],
+     ["enum eUnit", "values holds the control character U+007F"]),
+    ("tab in the schema version", [('"6.0 T.xsd"', '"6.0\\tT.xsd"')],
+     ["[schema]", "version holds the control character U+0009"]),
     ("description that is not UTF-8", [("\n[schema]", "\n# \xff\n[schema]")], ["not UTF-8"]),
 ]
 
