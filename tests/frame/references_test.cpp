@@ -365,9 +365,9 @@ TEST_F(ReferencesIdListTest, GetIdThrowsSixteenOnBadIndexesAndReadsEmptyOnAReadE
 }
 
 TEST_F(ReferencesIdListTest, RemoveByTextRemovesTheFirstEqualEntryOnly) {
-  Fill({"a", "b", "b"});
+  Fill({"b", "a", "b"});
   Log log = Logged([&] { sequenced_.RemoveSequenceRef(String("b")); });
-  EXPECT_EQ(Stored(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"a", "b"})) << "the first one, not the last";
   EXPECT_EQ(Writes(log), 1);
 
   log = Logged([&] { sequenced_.RemoveSequenceRef(String("c")); });
@@ -460,9 +460,11 @@ TEST_F(ReferencesIdListTest, ResolveByIndexAndWhole) {
   EXPECT_EQ(targets[1], &first_);
   EXPECT_EQ(targets[2], &sequenced_);
 
-  // An id nobody carries: no object.
+  // An id nobody carries: no object, and once the list's resolution reports it, no entry
+  // answers an object, not even one that resolves.
   Fill({"missing"});
   EXPECT_EQ(sequenced_.ResolveSequenceRef(2, nullptr), nullptr);
+  EXPECT_EQ(sequenced_.ResolveSequenceRef(0, nullptr), nullptr);
 }
 
 TEST_F(ReferencesIdListTest, AddersReadNothingAndAnswerOneOrZero) {

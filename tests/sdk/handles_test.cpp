@@ -207,6 +207,23 @@ TEST_F(HandlesTest, HandlesSurviveRelocationAsRawBytes) {
   EXPECT_EQ(Live(), before);
 }
 
+// Once the object is gone a handle may hold the link's last share: assigning it (or its
+// reference) to itself must take the share before it gives one back.
+TEST_F(HandlesTest, AHandleAssignedToItselfKeepsTheLinkOfAGoneObject) {
+  auto* part = new sdk_test::Part;
+  part->SetAttributeValue("id", String("kept"));
+  Handle handle(part);
+  Reference reference{Handle(part)};
+  delete part;
+  const Handle& sameHandle = handle;
+  handle = sameHandle;
+  const Reference& sameReference = reference;
+  reference = sameReference;
+  EXPECT_EQ(handle.GetObject(), nullptr);
+  EXPECT_FALSE(reference.IsHandle());
+  EXPECT_EQ(Text(reference.GetString()), "kept");
+}
+
 // After the object's first handle, copying and reading handles allocates nothing.
 TEST_F(HandlesTest, ALiveHandleReadsAsBeforeWithoutAllocating) {
   sdk_test::Part part;
