@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "heap_counter.h"
 #include "kovra_api/testing.h"
 #include "test_classes.h"
 
@@ -139,6 +140,16 @@ TEST_F(ReferencesTest, UriTextsResolveThroughTheConfigurationThenAsFragmentIds) 
                 std::string::npos);
     }
   }
+}
+
+TEST_F(ReferencesTest, AConfigurationLookupAllocatesNothing) {
+  Configuration configuration;
+  const String uri("urn:a-uri-longer-than-the-inline-storage-of-a-library-string");
+  configuration.Add(uri, p2);
+  const long before = sdk_test::HeapAllocations();
+  EXPECT_EQ(configuration.Resolve(uri), p2);
+  EXPECT_EQ(configuration.Resolve(String("urn:unknown")), nullptr);
+  EXPECT_EQ(sdk_test::HeapAllocations(), before);
 }
 
 TEST_F(ReferencesTest, ConfigurationSubclassResolvesByItsOwnMeans) {
