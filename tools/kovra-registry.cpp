@@ -1,23 +1,33 @@
 // kovra-registry: loads the extension module into the library, lets the library run the
 // registrations, and prints what was registered.
 //
-//   kovra-registry [--json] [--module PATH]
+//   kovra-registry [--json] [--module PATH | --module=PATH] [--help]
 //
-// By default a short listing per namespace; with --json one JSON object per line and per class,
-// in the order the library registered them. Exits with 1 when the module cannot be loaded, a
+// By default a listing per schema; with --json one JSON object per line and per class, in the
+// order the library registered them. Exits with 1 when the module cannot be loaded, a
 // registration failed, the module registered no class or the output could not be written, with 2
 // on a bad command line.
 
+#include <cxxabi.h>
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <kovra60/Enumerations.h>
 #include <kovra_api/ClassDescriptor.h>
+#include <kovra_api/Constants.h>
 #include <kovra_api/Library.h>
 #include <kovra_api/Result.h>
 #include <kovra_api/String.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +36,225 @@ namespace {
 using kovra_api::ClassDescriptor;
 using kovra_api::FieldDescriptor;
 using kovra_api::String;
+
+const char* Text(const String& s) { return static_cast<const char*>(s); }
+
+// "1 class", "2 classes".
+std::string Count(long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The module file ------------------------------------------------------------------------------
+
+// A file the loader would map beyond its end faults inside dlopen (SIGBUS) instead of failing,
+// so the ELF header, the program header table and every segment are checked against the file's
+// size first. The file's bytes are kept: they also name the module's enumeration kinds.
+struct ModuleFile {
+  std::vector<unsigned char> bytes;
+  bool read = false;  // false: not a readable regular file, left to dlopen
+};
+
+ModuleFile ReadModuleFile(const char* path) {
+  ModuleFile file;
+  // Without a slash dlopen searches its library path, not this name.
+  if (std::strchr(path, '/') == nullptr) return file;
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return file;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    file.bytes.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < file.bytes.size()) {
+      const ssize_t n = read(fd, file.bytes.data() + done, file.bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    file.bytes.resize(done);
+    file.read = true;
+  }
+  close(fd);
+  return file;
+}
+
+template <class T>
+bool ReadAt(const std::vector<unsigned char>& bytes, uint64_t offset, T& out) {
+  if (offset > bytes.size() || sizeof(T) > bytes.size() - offset) return false;
+  std::memcpy(&out, bytes.data() + offset, sizeof(T));
+  return true;
+}
+
+struct Elf32 {
+  typedef Elf32_Ehdr Ehdr;
+  typedef Elf32_Phdr Phdr;
+  typedef Elf32_Shdr Shdr;
+  typedef Elf32_Sym Sym;
+  static unsigned char SymbolType(unsigned char info) { return ELF32_ST_TYPE(info); }
+};
+
+struct Elf64 {
+  typedef Elf64_Ehdr Ehdr;
+  typedef Elf64_Phdr Phdr;
+  typedef Elf64_Shdr Shdr;
+  typedef Elf64_Sym Sym;
+  static unsigned char SymbolType(unsigned char info) { return ELF64_ST_TYPE(info); }
+};
+
+uint64_t End(uint64_t offset, uint64_t size) {
+  return size > UINT64_MAX - offset ? UINT64_MAX : offset + size;
+}
+
+// What lies beyond the end of the file ("segment 3 ends at byte 4096"), or "" when nothing does.
+template <class E>
+std::string BeyondEnd(const std::vector<unsigned char>& bytes) {
+  const uint64_t size = bytes.size();
+  typename E::Ehdr header{};
+  if (!ReadAt(bytes, 0, header)) {
+    return "the ELF header ends at byte " + std::to_string(sizeof header);
+  }
+  if (header.e_phnum == 0) return "";
+  const uint64_t tableEnd =
+      End(header.e_phoff, uint64_t{header.e_phnum} * uint64_t{header.e_phentsize});
+  if (tableEnd > size) return "the program header table ends at byte " + std::to_string(tableEnd);
+  if (header.e_phentsize < sizeof(typename E::Phdr)) return "";  // dlopen refuses it
+  for (int i = 0; i < header.e_phnum; ++i) {
+    typename E::Phdr segment{};
+    if (!ReadAt(bytes, header.e_phoff + uint64_t(i) * header.e_phentsize, segment)) break;
+    const uint64_t segmentEnd = End(segment.p_offset, segment.p_filesz);
+    if (segmentEnd > size) {
+      return "segment " + std::to_string(i) + " ends at byte " + std::to_string(segmentEnd);
+    }
+  }
+  return "";
+}
+
+bool IsElf(const std::vector<unsigned char>& bytes) {
+  return bytes.size() >= SELFMAG && std::memcmp(bytes.data(), ELFMAG, SELFMAG) == 0;
+}
+
+// The refusal of a file shorter than its ELF header declares, or "". A file that is not ELF,
+// or not of this machine's byte order, is left to dlopen, which refuses it before mapping.
+std::string CheckModuleFile(const ModuleFile& file) {
+  if (!file.read || !IsElf(file.bytes) || file.bytes.size() <= EI_DATA) return "";
+  const unsigned char order = file.bytes[EI_DATA];
+  const unsigned char native =
+      __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+  if (order != native) return "";
+  std::string beyond;
+  if (file.bytes[EI_CLASS] == ELFCLASS64) beyond = BeyondEnd<Elf64>(file.bytes);
+  if (file.bytes[EI_CLASS] == ELFCLASS32) beyond = BeyondEnd<Elf32>(file.bytes);
+  if (beyond.empty()) return "";
+  return "the file is " + Count(static_cast<long>(file.bytes.size()), "byte", "bytes") +
+         ", shorter than its ELF header declares: " + beyond;
+}
+
+// Kind names -----------------------------------------------------------------------------------
+
+const char* ConstantKindName(int kind) {
+  switch (kind) {
+    case kovra_api::kovraFieldBool:
+      return "kovraFieldBool";
+    case kovra_api::kovraFieldInt:
+      return "kovraFieldInt";
+    case kovra_api::kovraFieldDouble:
+      return "kovraFieldDouble";
+    case kovra_api::kovraFieldString:
+      return "kovraFieldString";
+    case kovra_api::kovraFieldIdRef:
+      return "kovraFieldIdRef";
+    case kovra_api::kovraFieldIdRefs:
+      return "kovraFieldIdRefs";
+    case kovra_api::kovraFieldElement:
+      return "kovraFieldElement";
+    case kovra_api::kovraFieldElements:
+      return "kovraFieldElements";
+    case kovra_api::kovraFieldUriRef:
+      return "kovraFieldUriRef";
+    case kovra_api::kovraFieldUriRefs:
+      return "kovraFieldUriRefs";
+    case kovra_api::kovraFieldStringElement:
+      return "kovraFieldStringElement";
+    case kovra_api::kovraFieldVector:
+      return "kovraFieldVector";
+  }
+  return nullptr;
+}
+
+// Any other kind is an enumeration's field-kind id (EnumBase::Init).
+bool IsEnumeration(int kind) { return ConstantKindName(kind) == nullptr; }
+
+// The names of the enumeration kinds: the library's own, then the module's exported field-kind
+// id variables (kovraFieldEnum<Name>), by the value each holds once the module is loaded.
+class EnumerationNames {
+ public:
+  EnumerationNames() {
+    names_[kovra60::kovraFieldEnumRepresentationFormatType] =
+        "kovraFieldEnumRepresentationFormatType";
+    names_[kovra60::kovraFieldEnumUserValueDataType] = "kovraFieldEnumUserValueDataType";
+    for (const auto& entry : names_) library_.insert(entry.first);
+  }
+
+  void AddModule(const ModuleFile& file, void* handle) {
+    if (!file.read || !IsElf(file.bytes) || file.bytes.size() <= EI_CLASS) return;
+    if (file.bytes[EI_CLASS] == ELFCLASS64) AddExported<Elf64>(file.bytes, handle);
+    if (file.bytes[EI_CLASS] == ELFCLASS32) AddExported<Elf32>(file.bytes, handle);
+  }
+
+  bool IsLibrary(int kind) const { return library_.count(kind) != 0; }
+
+  const char* Name(int kind) const {
+    const auto found = names_.find(kind);
+    return found != names_.end() ? found->second.c_str() : "enumeration";
+  }
+
+ private:
+  template <class E>
+  void AddExported(const std::vector<unsigned char>& bytes, void* handle) {
+    typename E::Ehdr header{};
+    if (!ReadAt(bytes, 0, header) || header.e_shentsize != sizeof(typename E::Shdr)) return;
+    for (int i = 0; i < header.e_shnum; ++i) {
+      typename E::Shdr symbols{}, strings{};
+      if (!ReadAt(bytes, header.e_shoff + uint64_t(i) * sizeof symbols, symbols) ||
+          symbols.sh_type != SHT_DYNSYM || symbols.sh_entsize != sizeof(typename E::Sym) ||
+          !ReadAt(bytes, header.e_shoff + uint64_t(symbols.sh_link) * sizeof strings, strings) ||
+          End(strings.sh_offset, strings.sh_size) > bytes.size()) {
+        continue;
+      }
+      for (uint64_t at = 0; at + sizeof(typename E::Sym) <= symbols.sh_size;
+           at += sizeof(typename E::Sym)) {
+        typename E::Sym symbol{};
+        if (!ReadAt(bytes, symbols.sh_offset + at, symbol)) break;
+        if (E::SymbolType(symbol.st_info) != STT_OBJECT || symbol.st_shndx == SHN_UNDEF ||
+            symbol.st_size != sizeof(int) || symbol.st_name >= strings.sh_size) {
+          continue;
+        }
+        const char* first = reinterpret_cast<const char*>(bytes.data() + strings.sh_offset);
+        const char* last = first + strings.sh_size;
+        const char* name = first + symbol.st_name;
+        if (std::memchr(name, '\0', static_cast<size_t>(last - name)) == nullptr) continue;
+        AddSymbol(name, handle);
+      }
+    }
+  }
+
+  void AddSymbol(const char* mangled, void* handle) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    if (demangled == nullptr) return;
+    std::string name = demangled;
+    std::free(demangled);
+    const size_t colons = name.rfind("::");
+    if (colons != std::string::npos) name.erase(0, colons + 2);
+    if (name.compare(0, 14, "kovraFieldEnum") != 0) return;
+    const int* id = static_cast<const int*>(dlsym(handle, mangled));
+    if (id != nullptr && IsEnumeration(*id)) names_.emplace(*id, name);
+  }
+
+  std::map<int, std::string> names_;
+  std::set<int> library_;
+};
+
+// Output ---------------------------------------------------------------------------------------
 
 std::string Quote(const char* text) {
   std::string out = "\"";
@@ -45,9 +274,10 @@ std::string Quote(const char* text) {
   return out + "\"";
 }
 
-std::string Quote(const String& text) { return Quote(static_cast<const char*>(text)); }
+std::string Quote(const String& text) { return Quote(Text(text)); }
 
-std::string FieldJson(const FieldDescriptor& f) {
+// Keys are only ever added at the end, so that readers of the earlier keys keep working.
+std::string FieldJson(const FieldDescriptor& f, const EnumerationNames& enums) {
   std::string out = "{\"name\":" + Quote(f.GetName()) + ",\"kind\":" + std::to_string(f.GetKind());
   out += ",\"class\":" + (f.HasClass() ? Quote(f.GetClass()) : "null");
   out += ",\"allowed\":";
@@ -63,11 +293,13 @@ std::string FieldJson(const FieldDescriptor& f) {
   out += ",\"length\":" + (f.HasLength() ? std::to_string(f.GetLength()) : "null");
   out += ",\"required\":" + std::to_string(f.IsRequired() ? 1 : 0);
   out += ",\"default\":" + (f.HasDefault() ? Quote(f.GetDefault()) : "null");
-  out += ",\"deprecated\":" + std::to_string(f.IsDeprecated() ? 1 : 0) + "}";
+  out += ",\"deprecated\":" + std::to_string(f.IsDeprecated() ? 1 : 0);
+  const char* kindName = ConstantKindName(f.GetKind());
+  out += ",\"kind_name\":" + Quote(kindName != nullptr ? kindName : enums.Name(f.GetKind())) + "}";
   return out;
 }
 
-std::string ClassJson(const ClassDescriptor& d) {
+std::string ClassJson(const ClassDescriptor& d, const EnumerationNames& enums) {
   std::string out = "{\"id\":" + std::to_string(d.GetId());
   out += ",\"module\":" + std::string(d.IsFromLinkNode() ? "true" : "false");
   out += ",\"qualified\":" + Quote(d.GetQualifiedName());
@@ -81,36 +313,149 @@ std::string ClassJson(const ClassDescriptor& d) {
   out += ",\"abstract\":" + (d.HasAbstract() ? std::to_string(d.IsAbstract() ? 1 : 0) : "null");
   out += ",\"deprecated\":" + std::to_string(d.IsDeprecated() ? 1 : 0);
   out += ",\"fields\":[";
-  for (int i = 0; i < d.GetFieldCount(); ++i) out += (i ? "," : "") + FieldJson(d.GetField(i));
+  for (int i = 0; i < d.GetFieldCount(); ++i) {
+    out += (i ? "," : "") + FieldJson(d.GetField(i), enums);
+  }
   return out + "]}";
 }
 
-void PrintListing() {
-  // Namespaces in the order their first class was registered.
-  std::vector<std::string> order;
-  std::map<std::string, std::vector<const ClassDescriptor*>> classes;
-  for (int i = 0; i < kovra_api::Library::GetClassCount(); ++i) {
-    const ClassDescriptor* d = kovra_api::Library::GetClassAt(i);
-    const std::string uri = static_cast<const char*>(d->GetNamespaceURI());
-    if (classes[uri].empty()) order.push_back(uri);
-    classes[uri].push_back(d);
-  }
-  for (const std::string& uri : order) {
-    int fields = 0, fromModule = 0;
-    for (const ClassDescriptor* d : classes[uri]) {
-      fields += d->GetFieldCount();
-      fromModule += d->IsFromLinkNode() ? 1 : 0;
-    }
-    std::printf("%s: %zu classes (%d from the module), %d fields\n", uri.c_str(),
-                classes[uri].size(), fromModule, fields);
-    for (const ClassDescriptor* d : classes[uri]) {
-      std::printf(
-          "  %5d %-28s %-32s %s%d field%s\n", d->GetId(), static_cast<const char*>(d->GetName()),
-          static_cast<const char*>(d->GetSchemaName()), d->IsFromLinkNode() ? "" : "(library) ",
-          d->GetFieldCount(), d->GetFieldCount() == 1 ? "" : "s");
-    }
-  }
+// The listing ----------------------------------------------------------------------------------
+
+// The library knows a class's schema only by the version text every descriptor of the schema
+// is given ("6.0 KOVRAVYSSchema.xsd"), with its namespace URI and prefix. A deprecated class is
+// given no version: it belongs to the schema registered next to it in the same namespace.
+struct Group {
+  bool module;
+  std::string version;  // empty: the library's classes, or module classes of no known schema
+  std::string uri;
+  std::string prefix;
+  std::vector<const ClassDescriptor*> classes;
+  int fields = 0;
+  int enumerations = 0;
+};
+
+std::string GroupKey(bool module, const std::string& version, const ClassDescriptor& d) {
+  return std::string(module ? "m" : "l") + version + '\n' + Text(d.GetNamespaceURI()) + '\n' +
+         Text(d.GetPrefix());
 }
+
+std::vector<Group> GroupClasses(const EnumerationNames& enums) {
+  const int count = kovra_api::Library::GetClassCount();
+  std::vector<const ClassDescriptor*> all;
+  for (int i = 0; i < count; ++i) all.push_back(kovra_api::Library::GetClassAt(i));
+  auto sameNamespace = [](const ClassDescriptor* a, const ClassDescriptor* b) {
+    return a->IsFromLinkNode() && b->IsFromLinkNode() &&
+           std::strcmp(Text(a->GetNamespaceURI()), Text(b->GetNamespaceURI())) == 0 &&
+           std::strcmp(Text(a->GetPrefix()), Text(b->GetPrefix())) == 0;
+  };
+  // A versionless class takes the version of the module class before it, else of the one after.
+  std::vector<std::string> versions(all.size());
+  std::vector<bool> known(all.size(), false);
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i]->IsFromLinkNode() && all[i]->HasVersion()) {
+      versions[i] = Text(all[i]->GetVersion());
+      known[i] = true;
+    }
+  }
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (!all[i]->IsFromLinkNode() || known[i]) continue;
+    if (i > 0 && known[i - 1] && sameNamespace(all[i - 1], all[i])) {
+      versions[i] = versions[i - 1];
+      known[i] = true;
+      continue;
+    }
+    size_t next = i + 1;
+    while (next < all.size() && !known[next] && sameNamespace(all[next], all[i])) ++next;
+    if (next < all.size() && known[next] && sameNamespace(all[next], all[i])) {
+      versions[i] = versions[next];
+      known[i] = true;
+    }
+  }
+
+  std::vector<Group> groups;
+  std::map<std::string, size_t> byKey;
+  std::set<int> counted;
+  for (size_t i = 0; i < all.size(); ++i) {
+    const ClassDescriptor& d = *all[i];
+    const std::string key = GroupKey(d.IsFromLinkNode() != 0, versions[i], d);
+    auto found = byKey.find(key);
+    if (found == byKey.end()) {
+      found = byKey.emplace(key, groups.size()).first;
+      groups.push_back(Group{d.IsFromLinkNode() != 0,
+                             versions[i],
+                             Text(d.GetNamespaceURI()),
+                             Text(d.GetPrefix()),
+                             {}});
+    }
+    Group& group = groups[found->second];
+    group.classes.push_back(&d);
+    group.fields += d.GetFieldCount();
+    // An enumeration counts in the schema of the first class that registers a field of it.
+    for (int f = 0; f < d.GetFieldCount(); ++f) {
+      const int kind = d.GetField(f).GetKind();
+      if (IsEnumeration(kind) && !enums.IsLibrary(kind) && counted.insert(kind).second) {
+        ++group.enumerations;
+      }
+    }
+  }
+  return groups;
+}
+
+std::string GroupTitle(const Group& g) {
+  std::string title;
+  if (!g.module) {
+    title = "library";
+  } else if (g.version.empty()) {
+    title = "module classes of no schema version";
+  } else {
+    // "6.0 KOVRAVYSSchema.xsd": the schema file, then its version.
+    const size_t blank = g.version.rfind(' ');
+    if (blank != std::string::npos && blank > 0 && blank + 1 < g.version.size()) {
+      title =
+          "schema " + g.version.substr(blank + 1) + " (version " + g.version.substr(0, blank) + ")";
+    } else {
+      title = "schema " + g.version;
+    }
+  }
+  title += ", namespace " + g.uri;
+  if (!g.prefix.empty()) title += ", prefix " + g.prefix;
+  return title;
+}
+
+void PrintListing(const EnumerationNames& enums) {
+  const std::vector<Group> groups = GroupClasses(enums);
+  int schemas = 0, moduleClasses = 0, moduleFields = 0, enumerations = 0;
+  int libraryClasses = 0, libraryFields = 0;
+  for (const Group& g : groups) {
+    std::string counts = Count(static_cast<long>(g.classes.size()), "class", "classes");
+    if (g.module) counts += ", " + Count(g.enumerations, "enumeration", "enumerations");
+    counts += ", " + Count(g.fields, "field", "fields");
+    std::printf("%s: %s\n", GroupTitle(g).c_str(), counts.c_str());
+    for (const ClassDescriptor* d : g.classes) {
+      std::printf("  %5d %-28s %-32s %s%s\n", d->GetId(), Text(d->GetName()),
+                  Text(d->GetSchemaName()), d->IsDeprecated() ? "(deprecated) " : "",
+                  Count(d->GetFieldCount(), "field", "fields").c_str());
+    }
+    if (g.module) {
+      schemas += g.version.empty() ? 0 : 1;
+      moduleClasses += static_cast<int>(g.classes.size());
+      moduleFields += g.fields;
+      enumerations += g.enumerations;
+    } else {
+      libraryClasses += static_cast<int>(g.classes.size());
+      libraryFields += g.fields;
+    }
+  }
+  std::printf("total: %s, %s, %s, %s from the module; %s, %s from the library\n",
+              Count(schemas, "schema", "schemas").c_str(),
+              Count(moduleClasses, "class", "classes").c_str(),
+              Count(enumerations, "enumeration", "enumerations").c_str(),
+              Count(moduleFields, "field", "fields").c_str(),
+              Count(libraryClasses, "class", "classes").c_str(),
+              Count(libraryFields, "field", "fields").c_str());
+}
+
+// The command line -----------------------------------------------------------------------------
 
 int ModuleClasses() {
   int count = 0;
@@ -120,9 +465,40 @@ int ModuleClasses() {
   return count;
 }
 
+const char kUsage[] = "usage: kovra-registry [--json] [--module PATH | --module=PATH] [--help]\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: kovra-registry [--json] [--module PATH]\n");
+  std::fprintf(stderr, "%s", kUsage);
   return 2;
+}
+
+int Help() {
+  std::printf(
+      "%s\n"
+      "Loads an extension module into the library, lets the library register every class the\n"
+      "module describes, and prints what was registered.\n"
+      "\n"
+      "options:\n"
+      "  --json             one JSON object per line and per class, in registration order\n"
+      "                     (the library's classes first); each field gives its kind as a\n"
+      "                     number and, as \"kind_name\", by name\n"
+      "  --module PATH, --module=PATH\n"
+      "                     the module to load (default: %s)\n"
+      "  -h, --help         this text\n"
+      "\n"
+      "Without --json: the classes by schema in registration order (the library's classes first),\n"
+      "each schema with its namespace and its numbers of classes, enumerations and fields, then a\n"
+      "total line.\n"
+      "\n"
+      "Exit status: 0 on success; 1 when the module cannot be loaded (a file shorter than its ELF\n"
+      "header declares is refused before it is loaded), a registration is refused, the module\n"
+      "registers no class or the output cannot be written; 2 on a bad command line.\n",
+      kUsage, KOVRA_DEFAULT_MODULE);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "kovra-registry: cannot write the help text: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -131,13 +507,24 @@ int main(int argc, char** argv) {
   bool json = false;
   const char* module = KOVRA_DEFAULT_MODULE;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--json") == 0) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      return Help();
+    } else if (std::strcmp(argv[i], "--json") == 0) {
       json = true;
     } else if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
       module = argv[++i];
+    } else if (std::strncmp(argv[i], "--module=", 9) == 0) {
+      module = argv[i] + 9;
     } else {
       return Usage();
     }
+  }
+
+  const ModuleFile file = ReadModuleFile(module);
+  const std::string refusal = CheckModuleFile(file);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "kovra-registry: cannot load %s: %s\n", module, refusal.c_str());
+    return 1;
   }
 
   // An application initializes the library, then loads the module; the library registers the
@@ -154,8 +541,7 @@ int main(int argc, char** argv) {
     result.AddError(kovra_api::Error(registered.GetErrorCode(i), registered.GetErrorMessage(i)));
   }
   if (result.HasError()) {
-    std::fprintf(stderr, "kovra-registry: registration failed: %s\n",
-                 static_cast<const char*>(result.GetMessage()));
+    std::fprintf(stderr, "kovra-registry: registration failed: %s\n", Text(result.GetMessage()));
     return 1;
   }
   // Anything else that loads (the library itself, an unrelated library) would list only the
@@ -165,12 +551,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  EnumerationNames enums;
+  enums.AddModule(file, handle);
   if (json) {
     for (int i = 0; i < kovra_api::Library::GetClassCount(); ++i) {
-      std::printf("%s\n", ClassJson(*kovra_api::Library::GetClassAt(i)).c_str());
+      std::printf("%s\n", ClassJson(*kovra_api::Library::GetClassAt(i), enums).c_str());
     }
   } else {
-    PrintListing();
+    PrintListing(enums);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "kovra-registry: cannot write the listing: %s\n", std::strerror(errno));
