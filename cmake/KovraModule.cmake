@@ -1,11 +1,12 @@
-# kovra_add_module(<target> SCHEMAS <toml>...)
+# kovra_add_module(<target> [INSTALL] SCHEMAS <toml>...)
 #
 # Generates the C++ of the given schema descriptions (in start-up order) into the build tree and
 # builds it, with the frame, as a shared library that exports exactly what the version script lists.
 # The target's KOVRA_GENERATED_DIR holds module_facts.h: what the module builds at load time, for
-# the tests that load it.
+# the tests that load it. INSTALL installs the library (into the kovraExtensionsTargets export set)
+# and its generated headers; modules built for tests leave it out.
 function(kovra_add_module target)
-  cmake_parse_arguments(ARG "" "" "SCHEMAS" ${ARGN})
+  cmake_parse_arguments(ARG "INSTALL" "" "SCHEMAS" ${ARGN})
   set(generator ${PROJECT_SOURCE_DIR}/generator/generate.py)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_generated)
   file(GLOB generator_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/generator/*.py
@@ -26,10 +27,13 @@ function(kovra_add_module target)
   string(REPLACE "\n" ";" listed "${listed}")
   set(outputs "")
   set(sources "")
+  set(headers "")
   foreach(file IN LISTS listed)
     list(APPEND outputs ${out}/${file})
     if(file MATCHES "\\.cpp$")
       list(APPEND sources ${out}/${file})
+    elseif(file MATCHES "^include/")
+      list(APPEND headers ${file})
     endif()
   endforeach()
 
@@ -45,8 +49,10 @@ function(kovra_add_module target)
 
   add_library(${target} SHARED ${sources} $<TARGET_OBJECTS:kovra_frame>)
   add_dependencies(${target} ${target}_sources)
-  target_include_directories(${target} PUBLIC ${out}/include ${PROJECT_SOURCE_DIR}/include
-                             PRIVATE ${out} ${PROJECT_SOURCE_DIR})
+  target_include_directories(${target}
+    PUBLIC $<BUILD_INTERFACE:${out}/include> $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+           $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+    PRIVATE ${out} ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC kovraSDK PRIVATE kovra_warnings)
   # Get<Elem>s hands the library's Object* entries over as element-class pointers.
   target_compile_options(${target} PRIVATE -fno-strict-aliasing)
@@ -58,4 +64,16 @@ function(kovra_add_module target)
                       -Wl,--version-script=${out}/kovraExtensions.map)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${out}/kovraExtensions.map)
   set_property(TARGET ${target} PROPERTY KOVRA_GENERATED_DIR ${out})
+
+  if(ARG_INSTALL)
+    # Installed next to the library, the module finds it there.
+    set_property(TARGET ${target} PROPERTY INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${target} EXPORT kovraExtensionsTargets
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    foreach(header IN LISTS headers)
+      string(REGEX REPLACE "^include/?" "" folder "${header}")
+      get_filename_component(folder "${folder}" DIRECTORY)
+      install(FILES ${out}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
+    endforeach()
+  endif()
 endfunction()
