@@ -18,6 +18,7 @@
 #include <kovra_api/Library.h>
 #include <kovra_api/Result.h>
 #include <kovra_api/String.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -552,7 +553,14 @@ int main(int argc, char** argv) {
   }
 
   EnumerationNames enums;
-  enums.AddModule(file, handle);
+  // A module named without a slash was found on the library path: its names are read from the
+  // file the loader chose.
+  struct link_map* map = nullptr;
+  if (!file.read && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr) {
+    enums.AddModule(ReadModuleFile(map->l_name), handle);
+  } else {
+    enums.AddModule(file, handle);
+  }
   if (json) {
     for (int i = 0; i < kovra_api::Library::GetClassCount(); ++i) {
       std::printf("%s\n", ClassJson(*kovra_api::Library::GetClassAt(i), enums).c_str());
