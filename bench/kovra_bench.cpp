@@ -649,27 +649,34 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return found != allocs_.end() ? found->second : -1;
   }
 
+  // Each table only when its benchmarks ran (a filter or --benchmark_list_tests can leave none).
   void PrintTables() const {
-    std::printf(
-        "\nratios from medians (ns per call; ratio = typed member / (library call + name)):\n");
-    std::printf("  %-26s %9s %9s %9s %12s %10s %13s\n", "family", "typed", "library", "lib+name",
-                "typed/(l+n)", "typed/lib", "allocs t/l+n");
+    bool header = false;
     for (const Family& family : kFamilies) {
       const std::string prefix = family.name;
       const double typed = Median(prefix + kVariantSuffix[kTyped]);
       const double library = Median(prefix + kVariantSuffix[kLibrary]);
       const double named = Median(prefix + kVariantSuffix[kLibraryName]);
       if (typed <= 0 || library <= 0 || named <= 0) continue;
+      if (!header) {
+        std::printf(
+            "\nratios from medians (ns per call; ratio = typed member / (library call + name)):\n");
+        std::printf("  %-26s %9s %9s %9s %12s %10s %13s\n", "family", "typed", "library",
+                    "lib+name", "typed/(l+n)", "typed/lib", "allocs t/l+n");
+        header = true;
+      }
       std::printf("  %-26s %9.1f %9.1f %9.1f %12.2f %10.2f %6.0f/%-6.0f\n", family.label, typed,
                   library, named, typed / named, typed / library,
                   Allocs(prefix + kVariantSuffix[kTyped]),
                   Allocs(prefix + kVariantSuffix[kLibraryName]));
     }
-    std::printf("\nregistration from medians:\n");
+    header = false;
     for (const char* name : {"RegisterInFreshProcess", "RegisterModuleDescriptors"}) {
       const double time = Median(name);
       auto classes = classes_.find(name);
       if (time <= 0 || classes == classes_.end() || classes->second <= 0) continue;
+      if (!header) std::printf("\nregistration from medians:\n");
+      header = true;
       std::printf("  %-26s %10.1f us for %3.0f classes, %7.1f ns per class\n", name, time / 1e3,
                   classes->second, time / classes->second);
     }

@@ -4,7 +4,11 @@ per field (its own and its module bases'), the family and the member-function po
 members, in the order the generator declares them. Names come from the generator's own model, so a
 new schema or field joins the test by itself.
 
-    catalogue.py OUT.cpp SCHEMA.toml...
+Each schema's classes go into one or more files of their own (catalogue_SCHEMA_N.cpp, in link
+order), and catalogue.cpp assembles them in the schemas' order, so that no unit compiles for long.
+
+    catalogue.py --out DIR SCHEMA.toml...       writes catalogue.cpp and the schemas' files
+    catalogue.py --list-outputs SCHEMA.toml...  names them, one a line
 """
 
 import sys
@@ -31,36 +35,46 @@ def pointer(member, declaring, field):
 
 
 def field_entry(field, declaring):
+    """The field's adaptor type and the expression that makes it."""
     family = families.KINDS[field.kind].family
     pointers = ",\n        ".join(pointer(m, declaring, field) for m in field.members)
     name = f'u"{field.row.get("acts_on", field.name)}"'  # the field the members store into
     if family == "enum":
         values = list(dict.fromkeys((field.enum.values or []) + (field.allowed_values or [])))
         texts = ", ".join(cpp_text(v) for v in values)
-        return (f"std::make_shared<Enum<{declaring}, {field.enum.cpp}>>({name}, "
-                f"std::vector<std::string>{{{texts}}},\n        {pointers})")
-    if family in ("element", "elements"):
+        kind = f"Enum<{declaring}, {field.enum.cpp}>"
+        args = f"{name}, std::vector<std::string>{{{texts}}},\n        {pointers}"
+    elif family in ("element", "elements"):
         e = field.element_class
-        return (f"std::make_shared<{family.capitalize()}<{declaring}, {e}>>({name}, {cpp_text(e)},"
-                f"\n        {pointers})")
-    adaptor = "Text" if family == "string" else "".join(w.capitalize() for w in family.split("_"))
-    return f"std::make_shared<{adaptor}<{declaring}>>({name},\n        {pointers})"
+        kind = f"{family.capitalize()}<{declaring}, {e}>"
+        args = f"{name}, {cpp_text(e)},\n        {pointers}"
+    else:
+        adaptor = "".join(w.capitalize() for w in family.split("_"))
+        kind = f"{'Text' if family == 'string' else adaptor}<{declaring}>"
+        args = f"{name},\n        {pointers}"
+    return kind, f"std::make_shared<{kind}>({args})"
 
 
-def main(out, *descriptions):
-    schemas = model.load([Path(d) for d in descriptions])
+# A unit's compile time goes mostly into the adaptor types it instantiates (each with its Step and
+# Check), so a schema's classes are written in runs of at most this many distinct adaptor types.
+TYPES_PER_UNIT = 20
+
+
+class Part:
+    def __init__(self, schema, number):
+        self.number = number
+        self.file = f"catalogue_{schema.name}_{number}.cpp"  # schema names are unique identifiers
+        self.classes = []  # (C++ name, entries)
+        self.types = set()
+
+
+def parts(schemas):
+    """Each schema's classes in link order with their entries, cut into runs, and the library
+    classes that serve as element classes."""
     by_cpp = {c.cpp: c for s in schemas for c in s.classes}
-    lines = [
-        "// Written by tests/random/catalogue.py from the schema descriptions; not to be edited.",
-        "",
-        '#include "tests/random/families.h"',
-        "",
-    ]
-    lines += [f"#include <kovraExtensions/{ns}.h>" for ns in dict.fromkeys(s.namespace for s in schemas)]
-    lines += ["", "namespace kovra_random {", "", "std::vector<ClassEntry> MakeCatalogue() {",
-              "  std::vector<ClassEntry> classes;"]
-    library_elements = []
+    result, library_elements = [], []
     for schema in schemas:
+        part = None
         for cls in schema.linked_classes():
             chain, link = [], cls
             while link is not None:
@@ -71,19 +85,64 @@ def main(out, *descriptions):
                 for f in c.fields:
                     if f.element_class and f.element_class not in by_cpp:
                         library_elements.append(f.element_class)
-            lines.append(f"  classes.push_back(Class<{cls.cpp}>({cpp_text(cls.cpp)}, {{")
+            types = {kind for kind, _ in entries}
+            if part is None or (part.classes and len(part.types | types) > TYPES_PER_UNIT):
+                part = Part(schema, 1 if part is None else part.number + 1)
+                result.append(part)
+            part.classes.append((cls.cpp, [e for _, e in entries]))
+            part.types |= types
+    return result, list(dict.fromkeys(library_elements))
+
+
+HEADER = ["// Written by tests/random/catalogue.py from the schema descriptions; not to be edited.",
+          "", '#include "tests/random/families.h"', ""]
+
+
+def write(path, lines):
+    text = "\n".join(lines)
+    if not path.exists() or path.read_text() != text:  # an unchanged file is not rebuilt
+        path.write_text(text)
+
+
+def main(args):
+    listing = args[:1] == ["--list-outputs"]
+    if not listing and (len(args) < 2 or args[0] != "--out"):
+        sys.stderr.write(__doc__)
+        return 2
+    descriptions = args[1:] if listing else args[2:]
+    schemas = model.load([Path(d) for d in descriptions])
+    cut, library_elements = parts(schemas)
+    if listing:
+        print("\n".join(["catalogue.cpp"] + [part.file for part in cut]))
+        return 0
+    out = Path(args[1])
+    namespaces = dict.fromkeys(s.namespace for s in schemas)
+    includes = [f"#include <kovraExtensions/{ns}.h>" for ns in namespaces]
+    for n, part in enumerate(cut):
+        lines = HEADER + includes + ["", "namespace kovra_random {", "", "namespace {"]
+        # One function per class: the optimizer takes far longer over one function of them all.
+        for c, (cls, entries) in enumerate(part.classes):
+            lines += ["", f"[[gnu::noinline]] ClassEntry Entry{c}() {{",
+                      f"  return Class<{cls}>({cpp_text(cls)}, {{"]
             lines += [f"      {e}," for e in entries]
-            lines.append("  }));")
+            lines += ["  });", "}"]
+        lines += ["", "}  // namespace", "",
+                  f"void AddClasses{n}(std::vector<ClassEntry>& classes) {{"]
+        lines += [f"  classes.push_back(Entry{c}());" for c in range(len(part.classes))]
+        lines += ["}", "", "}  // namespace kovra_random", ""]
+        write(out / part.file, lines)
+    lines = HEADER + ["namespace kovra_random {", ""]
+    lines += [f"void AddClasses{n}(std::vector<ClassEntry>& classes);  // {part.file}"
+              for n, part in enumerate(cut)]
+    lines += ["", "std::vector<ClassEntry> MakeCatalogue() {", "  std::vector<ClassEntry> classes;"]
+    lines += [f"  AddClasses{n}(classes);" for n in range(len(cut))]
     # Library classes that serve as element classes: no typed members of the module.
-    for name in dict.fromkeys(library_elements):
+    for name in library_elements:
         lines.append(f"  classes.push_back(Class<{name}>({cpp_text(name)}, {{}}));")
     lines += ["  return classes;", "}", "", "}  // namespace kovra_random", ""]
-    text = "\n".join(lines)
-    path = Path(out)
-    if not path.exists() or path.read_text() != text:
-        path.write_text(text)
+    write(out / "catalogue.cpp", lines)
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(*sys.argv[1:]))
+    sys.exit(main(sys.argv[1:]))

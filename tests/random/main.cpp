@@ -4,12 +4,16 @@
 //
 //   random_tests [--count N] [--seed S] [--runs R] [--dangling 0|1]
 //
+// Each value is a whole decimal number; anything else on the command line prints the usage and
+// exits 2.
+//
 // Run r uses seed S + r. A failure prints its seed and operation index and exits 1; the same
 // seed and a count of index + 1 replay it.
 
 #include <kovra_api/Library.h>
 #include <kovra_api/testing.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +71,24 @@ int Run(std::uint64_t seed, long count, bool dangling) {
   return 0;
 }
 
+void Usage(std::FILE* to, const char* program) {
+  std::fprintf(to, "usage: %s [--count N] [--seed S] [--runs R] [--dangling 0|1]\n", program);
+}
+
+// A whole number of at most max, written in decimal digits alone: no sign, no space, nothing
+// after it.
+bool Whole(const char* text, unsigned long long max, unsigned long long& value) {
+  if (text == nullptr || *text == '\0') return false;
+  value = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    const unsigned digit = static_cast<unsigned>(*c - '0');
+    if (digit > max || value > (max - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,20 +96,32 @@ int main(int argc, char** argv) {
   unsigned long long seed = 1;
   int runs = 1;
   bool dangling = kDanglingDefault;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      Usage(stdout, argv[0]);
+      return 0;
+    }
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    unsigned long long number = 0;
+    bool ok = false;
     if (std::strcmp(argv[i], "--count") == 0) {
-      count = std::atol(argv[i + 1]);
+      ok = Whole(value, LONG_MAX, number);
+      count = static_cast<long>(number);
     } else if (std::strcmp(argv[i], "--seed") == 0) {
-      seed = std::strtoull(argv[i + 1], nullptr, 10);
+      ok = Whole(value, ULLONG_MAX, number);
+      seed = number;
     } else if (std::strcmp(argv[i], "--runs") == 0) {
-      runs = std::atoi(argv[i + 1]);
+      ok = Whole(value, INT_MAX, number);
+      runs = static_cast<int>(number);
     } else if (std::strcmp(argv[i], "--dangling") == 0) {
-      dangling = std::atoi(argv[i + 1]) != 0;
-    } else {
-      std::fprintf(stderr, "usage: %s [--count N] [--seed S] [--runs R] [--dangling 0|1]\n",
-                   argv[0]);
+      ok = Whole(value, 1, number);
+      dangling = number != 0;
+    }
+    if (!ok) {
+      Usage(stderr, argv[0]);
       return 2;
     }
+    ++i;
   }
   kovra_api::Library::Initialize();
   for (int r = 0; r < runs; ++r) {
