@@ -6,7 +6,6 @@
 #include <kovraExtensions/kovra_bus60.h>
 #include <kovraExtensions/kovra_rl60.h>
 
-#include <new>
 #include <string>
 #include <vector>
 
@@ -21,28 +20,16 @@ class RouteListCopyTest : public SchemaTest {};
 
 // Copies an object whose string field holds a value: the copy's log from the library base's
 // constructor on must show the InitData calls of the bases only, and the copy holds nothing. The
-// copy operations are private, and the module exports them: the test calls them by their linker
-// names, on storage from the class's own operator new, as a new-expression would.
+// copy operations are private; the test reaches them by the names the module exports.
 template <class T>
 void ExpectCopyBindsOnlyItsBases(const char* ns, const char* name, const char* libraryBase,
                                  const char* field, std::vector<const short*> bases) {
   SCOPED_TRACE(name);
-  const auto copyConstruct =
-      Exported<void (*)(T*, const T&)>(MemberSymbol(ns, name, "C1", "RKS0_"));
-  const auto copyAssign = Exported<T& (*)(T*, const T&)>(MemberSymbol(ns, name, "aS", "RKS0_"));
-  ASSERT_NE(copyConstruct, nullptr) << "the module exports the copy constructor";
-  ASSERT_NE(copyAssign, nullptr) << "the module exports the copy assignment";
-
   T original;
   ASSERT_TRUE(original.SetAttributeValue(kovra_api::String(field), kovra_api::String("v1")).Ok());
 
   T* copy = nullptr;
-  const Log log = Logged([&] {
-    void* storage = T::operator new(sizeof(T));
-    if (storage == nullptr) return;
-    copyConstruct(static_cast<T*>(storage), original);
-    copy = std::launder(static_cast<T*>(storage));
-  });
+  const Log log = Logged([&] { copy = ExportedCopy(ns, name, original); });
   ASSERT_NE(copy, nullptr);
   const std::string constructed = std::string(libraryBase) + "()";
   Log expected = {constructed};
@@ -56,7 +43,8 @@ void ExpectCopyBindsOnlyItsBases(const char* ns, const char* name, const char* l
   EXPECT_EQ(copy->GetDescriptor(), bound);
   EXPECT_EQ(copy->HasField(kovra_api::String(field), kovra_api::kovraLookupAttribute), 0);
 
-  const Log assignment = Logged([&] { EXPECT_EQ(&copyAssign(copy, original), copy); });
+  const Log assignment =
+      Logged([&] { EXPECT_EQ(ExportedAssign(ns, name, *copy, original), copy); });
   EXPECT_TRUE(assignment.empty()) << ::testing::PrintToString(assignment);
   EXPECT_EQ(copy->HasField(kovra_api::String(field), kovra_api::kovraLookupAttribute), 0);
   delete copy;

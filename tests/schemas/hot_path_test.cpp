@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "module_facts.h"
@@ -42,17 +43,20 @@ struct Longest {
     for (const module_facts::Schema& schema : module_facts::kSchemas) {
       for (const std::string& cls : schema.links) {
         const ClassDescriptor* descriptor = SchemaNames{schema.uri}.Find(cls);
-        // A deprecated class may be an alias, whose factory builds another class.
-        if (descriptor == nullptr || descriptor->IsDeprecated()) continue;
+        if (descriptor == nullptr) continue;
         for (int i = 0; i < descriptor->GetFieldCount(); ++i) {
           const kovra_api::FieldDescriptor& field = descriptor->GetField(i);
           const std::string fieldName = Str(field.GetName());
-          if (field.GetKind() == kind && !field.HasLength() && fieldName.size() > name.size()) {
-            uri = schema.uri;
-            ns = schema.cppNamespace;
-            className = cls;
-            name = fieldName;
+          if (field.GetKind() != kind || field.HasLength() || fieldName.size() <= name.size()) {
+            continue;
           }
+          // An alias class's factory builds the other class: its members are not reached so.
+          std::unique_ptr<Object> made(SchemaNames{schema.uri}.Create(cls));
+          if (made == nullptr || made->GetDescriptor() != descriptor) continue;
+          ns = schema.cppNamespace;
+          className = cls;
+          name = fieldName;
+          object = std::move(made);
         }
       }
     }
@@ -63,30 +67,41 @@ struct Longest {
       stem.erase(stem.size() - 3);
     }
     if (!stem.empty()) stem[0] = static_cast<char>(std::toupper(stem[0]));
-    if (!className.empty()) object.reset(SchemaNames{uri}.Create(className));
   }
 
-  // The exported member prefix<Field>suffix, as a function taking the object first.
+  // An exported member of the class, as a function taking the object first.
   template <class F>
-  F Member(const std::string& prefix, const std::string& suffix, const char* parameters,
-           bool isConst) const {
-    return Exported<F>(MemberSymbol(ns, className, prefix + stem + suffix, parameters, isConst));
+  F Member(const std::string& member, const char* parameters, bool isConst) const {
+    return Exported<F>(MemberSymbol(ns, className, member, parameters, isConst));
   }
 
-  std::string uri, ns, className, name, stem;
+  std::string ns, className, name, stem;
   std::unique_ptr<Object> object;
 };
 
-using Get = int (*)(const Object*);
-using GetDouble = double (*)(const Object*);
-using SetInt = Result (*)(Object*, int);
-using SetDouble = Result (*)(Object*, double);
+using Presence = int (*)(const Object*);
 
 struct Case {
   std::string member;
   std::string field;
   std::function<void()> call;
 };
+
+// The getter, setter and presence test of a scalar field, on its object storing value.
+template <class T>
+void AddScalarMembers(const Longest& field, T value, const char* code, std::vector<Case>& cases) {
+  ASSERT_NE(field.object, nullptr) << field.name;
+  const auto get = field.Member<T (*)(const Object*)>("Get" + field.stem, "v", true);
+  const auto set = field.Member<Result (*)(Object*, T)>("Set" + field.stem, code, false);
+  const auto has = field.Member<Presence>("Has" + field.stem, "v", true);
+  ASSERT_TRUE(get != nullptr && set != nullptr && has != nullptr)
+      << "the members of " << field.className << "." << field.name;
+  Object* object = field.object.get();
+  ASSERT_TRUE(set(object, value).Ok());
+  cases.push_back({"Get" + field.stem, field.name, [=] { EXPECT_EQ(get(object), value); }});
+  cases.push_back({"Set" + field.stem, field.name, [=] { EXPECT_TRUE(set(object, value).Ok()); }});
+  cases.push_back({"Has" + field.stem, field.name, [=] { EXPECT_EQ(has(object), 1); }});
+}
 
 // Each member makes one library call, on its own field: the members reached by name are the
 // field's.
@@ -104,42 +119,18 @@ TEST_F(HotPathTest, ScalarGettersSettersAndPresenceTestsAllocateNothing) {
   const Longest real(kovra_api::kovraFieldDouble, false);
   const Longest uri(kovra_api::kovraFieldUriRef, true);
   std::vector<Case> cases;
-  for (const Longest* field : {&integer, &boolean}) {
-    ASSERT_NE(field->object, nullptr) << field->name;
-    const auto get = field->Member<Get>("Get", "", "v", true);
-    const auto set = field->Member<SetInt>("Set", "", "i", false);
-    const auto has = field->Member<Get>("Has", "", "v", true);
-    ASSERT_NE(get, nullptr) << "Get" << field->stem;
-    ASSERT_NE(set, nullptr) << "Set" << field->stem;
-    ASSERT_NE(has, nullptr) << "Has" << field->stem;
-    Object* object = field->object.get();
-    ASSERT_TRUE(set(object, 1).Ok());
-    cases.push_back({"Get" + field->stem, field->name, [=] { EXPECT_EQ(get(object), 1); }});
-    cases.push_back({"Set" + field->stem, field->name, [=] { EXPECT_TRUE(set(object, 1).Ok()); }});
-    cases.push_back({"Has" + field->stem, field->name, [=] { EXPECT_EQ(has(object), 1); }});
-  }
-  {
-    ASSERT_NE(real.object, nullptr) << real.name;
-    const auto get = real.Member<GetDouble>("Get", "", "v", true);
-    const auto set = real.Member<SetDouble>("Set", "", "d", false);
-    const auto has = real.Member<Get>("Has", "", "v", true);
-    ASSERT_NE(get, nullptr) << "Get" << real.stem;
-    ASSERT_NE(set, nullptr) << "Set" << real.stem;
-    ASSERT_NE(has, nullptr) << "Has" << real.stem;
-    Object* object = real.object.get();
-    ASSERT_TRUE(set(object, 1.5).Ok());
-    cases.push_back({"Get" + real.stem, real.name, [=] { EXPECT_EQ(get(object), 1.5); }});
-    cases.push_back({"Set" + real.stem, real.name, [=] { EXPECT_TRUE(set(object, 1.5).Ok()); }});
-    cases.push_back({"Has" + real.stem, real.name, [=] { EXPECT_EQ(has(object), 1); }});
-  }
-  {
-    ASSERT_NE(uri.object, nullptr) << uri.name;
-    const auto has = uri.Member<Get>("Has", "URI", "v", true);
-    ASSERT_NE(has, nullptr) << "Has" << uri.stem << "URI";
-    Object* object = uri.object.get();
-    ASSERT_TRUE(object->SetAttributeValue(String(uri.name.c_str()), String("#type")).Ok());
-    cases.push_back({"Has" + uri.stem + "URI", uri.name, [=] { EXPECT_EQ(has(object), 1); }});
-  }
+  ASSERT_NO_FATAL_FAILURE(AddScalarMembers(integer, 42, "i", cases));
+  ASSERT_NO_FATAL_FAILURE(AddScalarMembers(boolean, 1, "i", cases));
+  ASSERT_NO_FATAL_FAILURE(AddScalarMembers(real, 1.5, "d", cases));
+
+  // The presence test of a URI reference.
+  ASSERT_NE(uri.object, nullptr) << uri.name;
+  const std::string hasUri = "Has" + uri.stem + "URI";
+  const auto has = uri.Member<Presence>(hasUri, "v", true);
+  ASSERT_NE(has, nullptr) << hasUri;
+  Object* object = uri.object.get();
+  ASSERT_TRUE(object->SetAttributeValue(String(uri.name.c_str()), String("#type")).Ok());
+  cases.push_back({hasUri, uri.name, [=] { EXPECT_EQ(has(object), 1); }});
 
   for (const Case& c : cases) {
     ExpectOneCallOnTheField(c);

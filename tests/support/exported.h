@@ -1,11 +1,13 @@
 #pragma once
 
 // The module's exported member functions, reached by their linker names: for a member that its
-// declaration keeps private, or one chosen at run time from what the classes register. A member
-// function is called through a plain function pointer that takes the object first.
+// declaration keeps private (the copy operations), or one chosen at run time from what the
+// classes register. A member function is called through a plain function pointer that takes the
+// object first.
 
 #include <dlfcn.h>
 
+#include <new>
 #include <string>
 
 namespace test_support {
@@ -26,6 +28,27 @@ inline std::string MemberSymbol(const std::string& ns, const std::string& cls,
 template <class F>
 F Exported(const std::string& symbol) {
   return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, symbol.c_str()));
+}
+
+// A copy of original made by the exported copy constructor of ns::cls (private in its
+// declaration), on storage from the class's own operator new as a new-expression takes it; null
+// when the module exports no such constructor or no storage is left. Deleted as any object.
+template <class T>
+T* ExportedCopy(const std::string& ns, const std::string& cls, const T& original) {
+  const auto construct = Exported<void (*)(T*, const T&)>(MemberSymbol(ns, cls, "C1", "RKS0_"));
+  if (construct == nullptr) return nullptr;
+  void* storage = T::operator new(sizeof(T));
+  if (storage == nullptr) return nullptr;
+  construct(static_cast<T*>(storage), original);
+  return std::launder(static_cast<T*>(storage));
+}
+
+// What the exported copy assignment of ns::cls returns for target = original; null when the
+// module exports none.
+template <class T>
+T* ExportedAssign(const std::string& ns, const std::string& cls, T& target, const T& original) {
+  const auto assign = Exported<T& (*)(T*, const T&)>(MemberSymbol(ns, cls, "aS", "RKS0_"));
+  return assign == nullptr ? nullptr : &assign(&target, original);
 }
 
 }  // namespace test_support
