@@ -15,6 +15,7 @@ namespace {
 using kovra_api::Array;
 
 const std::string kSequenceKey = Families.Key("Linked", "Sequence");
+const std::string kHeadKey = Families.Key("Linked", "Head");
 
 class ElementsTest : public FrameTest {};
 
@@ -154,23 +155,21 @@ class ElementsSingleTest : public FrameTest {
 };
 
 TEST_F(ElementsSingleTest, AddAsksWhetherTheChildExistsFirst) {
-  const std::string key = Families.Key("Linked", "Head");
   kovra_test60::Coloured* head = nullptr;
   Log log = Logged([&] { head = linked_.AddHead(); });
-  EXPECT_EQ(ObjectCalls(log), (Log{"HasField(" + key + ", 4)",
-                                   "AddElement(" + Families("Coloured") + ", " + key + ")"}));
+  EXPECT_EQ(ObjectCalls(log), (Log{"HasField(" + kHeadKey + ", 4)",
+                                   "AddElement(" + Families("Coloured") + ", " + kHeadKey + ")"}));
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->GetClassId(), kovra_test60::kovraClassColoured);
 
   kovra_test60::Coloured* second = reinterpret_cast<kovra_test60::Coloured*>(1);
   log = Logged([&] { second = linked_.AddHead(); });
   EXPECT_EQ(second, nullptr);
-  EXPECT_EQ(log, Log{"HasField(" + key + ", 4)"});
+  EXPECT_EQ(log, Log{"HasField(" + kHeadKey + ", 4)"});
   EXPECT_EQ(linked_.GetHead(), head);
 }
 
 TEST_F(ElementsSingleTest, SetGetAndDeleteTheHead) {
-  const std::string key = Families.Key("Linked", "Head");
   EXPECT_EQ(linked_.GetHead(), nullptr);
   Log log = Logged([&] {
     EXPECT_EQ(Codes(linked_.SetHead(nullptr)), std::vector<int>{kovra_api::kovraErrorBadArgument});
@@ -179,13 +178,33 @@ TEST_F(ElementsSingleTest, SetGetAndDeleteTheHead) {
 
   kovra_test60::Coloured* target = new kovra_test60::Coloured();
   log = Logged([&] { EXPECT_TRUE(linked_.SetHead(target).Ok()); });
-  EXPECT_EQ(log, Log{"SetOwner(" + key + ")"});
+  EXPECT_EQ(log, Log{"SetOwner(" + kHeadKey + ")"});
   EXPECT_EQ(linked_.GetHead(), target);
   EXPECT_EQ(linked_.NumberOfSequences(), 0) << "filed under its own key only";
 
   log = Logged([&] { linked_.DeleteHead(); });
-  EXPECT_EQ(ObjectCalls(log), Log{"DeleteElementsByField(" + key + ")"});
+  EXPECT_EQ(ObjectCalls(log), Log{"DeleteElementsByField(" + kHeadKey + ")"});
   EXPECT_EQ(linked_.GetHead(), nullptr);
+}
+
+// Setting a second child makes one attachment and nothing else; what becomes of the earlier
+// child is the library's rule for a single element field.
+TEST_F(ElementsSingleTest, SettingASecondChildOnlyAttachesIt) {
+  ASSERT_TRUE(registration_.Ok());
+  kovra_test60::Coloured* earlier = new kovra_test60::Coloured();
+  ASSERT_TRUE(linked_.SetHead(earlier).Ok());
+  ASSERT_EQ(linked_.GetHead(), earlier);
+
+  kovra_test60::Coloured* later = new kovra_test60::Coloured();
+  const Log log = Logged([&] { EXPECT_TRUE(linked_.SetHead(later).Ok()); });
+  EXPECT_EQ(ObjectCalls(log), Log{"SetOwner(" + kHeadKey + ")"})
+      << "no delete and no lookup of the earlier child";
+
+  // The library keeps one child under a single element field: the later one.
+  EXPECT_EQ(linked_.GetHead(), later);
+  Array<kovra_api::Object*> children;
+  ASSERT_TRUE(linked_.GetElementsByField(kovra_api::String(kHeadKey.c_str()), children).Ok());
+  EXPECT_EQ(children.GetCount(), 1);
 }
 
 TEST_F(ElementsSingleTest, DeletingAChildThroughAnotherFieldsMemberReachesTheLibrary) {

@@ -1,6 +1,7 @@
 // The families whose members fill the caller's out-parameter, on the families description:
-// vectors (Sequenced "direction", "position"), the double triple (Coloured "colour"), the double
-// list (Coloured "spaceFactors"); and the registration of a deprecated derived class.
+// vectors (Sequenced "direction", "position"), the double triple (Coloured "colour", with a
+// caller's buffer or none), the double list (Coloured "spaceFactors"); and the registration of a
+// deprecated derived class.
 
 #include <kovraExtensions/kovra_test60.h>
 
@@ -83,19 +84,27 @@ TEST_F(FamiliesTest, TripleSetterStoresExactlyThreeValuesInOrder) {
   EXPECT_EQ(coloured_.HasColour(), 0);
 }
 
+// The getter makes one read and answers its result unchanged; into the caller's buffer it copies
+// as many values as a good read supplies, at most three, and into no buffer nothing.
 TEST_F(FamiliesTest, TripleGetterWritesOnlyWhatAGoodReadSupplies) {
+  ASSERT_TRUE(registration_.Ok());
   struct Case {
     const char* label;
     std::vector<double> stored;  // empty: nothing stored
     bool failRead;
-    std::vector<double> expected;
+    bool buffer;                   // false: the getter is given a null pointer
+    std::vector<double> expected;  // the buffer's first three places afterwards
   };
   const std::vector<Case> cases = {
-      {"absent", {}, false, {9, 9, 9}},
-      {"failed read", {0.1, 0.2, 0.3}, true, {9, 9, 9}},
-      {"two stored", {0.5, 0.7}, false, {0.5, 0.7, 9}},
-      {"three stored", {0.1, 0.2, 0.3}, false, {0.1, 0.2, 0.3}},
-      {"four stored", {1, 2, 3, 4}, false, {1, 2, 3}},
+      {"absent", {}, false, true, {9, 9, 9}},
+      {"failed read", {0.1, 0.2, 0.3}, true, true, {9, 9, 9}},
+      {"two stored", {0.5, 0.7}, false, true, {0.5, 0.7, 9}},
+      {"three stored", {0.1, 0.2, 0.3}, false, true, {0.1, 0.2, 0.3}},
+      {"four stored", {1, 2, 3, 4}, false, true, {1, 2, 3}},
+      {"absent, no buffer", {}, false, false, {}},
+      {"three stored, no buffer", {0.2, 0.4, 0.6}, false, false, {}},
+      {"four stored, no buffer", {1, 2, 3, 4}, false, false, {}},
+      {"failed read, no buffer", {0.2, 0.4, 0.6}, true, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -105,11 +114,23 @@ TEST_F(FamiliesTest, TripleGetterWritesOnlyWhatAGoodReadSupplies) {
     Array<double> direct;
     const std::vector<int> answer = Codes(coloured.GetAttributeValue(String("colour"), direct));
     double buffer[4] = {9, 9, 9, 9};
-    const Result result = coloured.GetColour(buffer);
+    Result result;
+    const Log log = Logged([&] { result = coloured.GetColour(c.buffer ? buffer : nullptr); });
     kt::ResetHooks();
     EXPECT_EQ(Codes(result), answer) << "the library's answer, unchanged";
-    EXPECT_EQ(std::vector<double>(buffer, buffer + 3), c.expected);
-    EXPECT_EQ(buffer[3], 9) << "never past the third place";
+    if (c.failRead) {
+      EXPECT_TRUE(result.HasError());
+    }
+    EXPECT_EQ(log, Log{"GetAttributeValue(colour, double[])"});
+    if (c.buffer) {
+      EXPECT_EQ(std::vector<double>(buffer, buffer + 3), c.expected);
+      EXPECT_EQ(buffer[3], 9) << "never past the third place";
+    } else if (!c.failRead && c.stored.size() >= 3) {
+      // The value stays as it was stored.
+      ASSERT_TRUE(coloured.GetColour(buffer).Ok());
+      EXPECT_EQ(std::vector<double>(buffer, buffer + 3),
+                std::vector<double>(c.stored.begin(), c.stored.begin() + 3));
+    }
   }
 }
 

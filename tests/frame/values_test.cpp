@@ -28,11 +28,15 @@ std::string StoredText(const kovra_api::Object& object, const char* name) {
   return Str(text);
 }
 
+// A value as expectations compare it: a library string by its text.
 template <class T>
-T Plain(const T& value) {
-  return value;
+auto Plain(const T& value) {
+  if constexpr (std::is_same_v<T, String>) {
+    return Str(value);
+  } else {
+    return value;
+  }
 }
-std::string Plain(const String& value) { return Str(value); }
 
 // The four members of a scalar field: absent reads give the empty value, Has tells a stored
 // empty value, a failed read gives the empty value again, each member makes its one call on its

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "module_facts.h"
+#include "support/text.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ namespace kt = kovra_api::testing;
 using kovra_api::Library;
 using kovra_api::Object;
 using kovra_api::String;
+using test_support::Str;
 using Log = std::vector<std::string>;
 
 using module_facts::Enumeration;
@@ -31,8 +33,6 @@ using module_facts::Schema;
 const std::vector<Schema>& kSchemas = module_facts::kSchemas;
 
 const std::string kCore = KOVRA_BASE_NAMESPACE_URI;
-
-std::string Str(const String& text) { return static_cast<const char*>(text); }
 
 std::string Qualified(const Schema& schema, const std::string& name) {
   return schema.uri + ":" + name;

@@ -3,18 +3,14 @@
 // own and copies nothing; the copy assignment changes nothing.
 
 #include <kovraExtensions/kovra60.h>
-
-#include <vector>
-
-#include "support/schema_fixture.h"
-
-// The copy operations are private, and their behaviour is what this test is about: this one file
-// opens the business and route list classes' declarations up to reach them. Everything else is
-// included before, so that only those declarations see the change.
-#define private public
 #include <kovraExtensions/kovra_bus60.h>
 #include <kovraExtensions/kovra_rl60.h>
-#undef private
+
+#include <string>
+#include <vector>
+
+#include "support/exported.h"
+#include "support/schema_fixture.h"
 
 namespace schema_test {
 namespace {
@@ -23,16 +19,17 @@ class CopyOperationsTest : public SchemaTest {};
 class RouteListCopyTest : public SchemaTest {};
 
 // Copies an object whose string field holds a value: the copy's log from the library base's
-// constructor on must show the InitData calls of the bases only, and the copy holds nothing.
+// constructor on must show the InitData calls of the bases only, and the copy holds nothing. The
+// copy operations are private; the test reaches them by the names the module exports.
 template <class T>
-void ExpectCopyBindsOnlyItsBases(const char* name, const char* libraryBase, const char* field,
-                                 std::vector<const short*> bases) {
+void ExpectCopyBindsOnlyItsBases(const char* ns, const char* name, const char* libraryBase,
+                                 const char* field, std::vector<const short*> bases) {
   SCOPED_TRACE(name);
   T original;
   ASSERT_TRUE(original.SetAttributeValue(kovra_api::String(field), kovra_api::String("v1")).Ok());
 
   T* copy = nullptr;
-  const Log log = Logged([&] { copy = new T(original); });
+  const Log log = Logged([&] { copy = ExportedCopy(ns, name, original); });
   ASSERT_NE(copy, nullptr);
   const std::string constructed = std::string(libraryBase) + "()";
   Log expected = {constructed};
@@ -46,7 +43,8 @@ void ExpectCopyBindsOnlyItsBases(const char* name, const char* libraryBase, cons
   EXPECT_EQ(copy->GetDescriptor(), bound);
   EXPECT_EQ(copy->HasField(kovra_api::String(field), kovra_api::kovraLookupAttribute), 0);
 
-  const Log assignment = Logged([&] { EXPECT_EQ(&(*copy = original), copy); });
+  const Log assignment =
+      Logged([&] { EXPECT_EQ(ExportedAssign(ns, name, *copy, original), copy); });
   EXPECT_TRUE(assignment.empty()) << ::testing::PrintToString(assignment);
   EXPECT_EQ(copy->HasField(kovra_api::String(field), kovra_api::kovraLookupAttribute), 0);
   delete copy;
@@ -54,26 +52,28 @@ void ExpectCopyBindsOnlyItsBases(const char* name, const char* libraryBase, cons
 
 TEST_F(CopyOperationsTest, CopyConstructorBindsTheBasesButNotItsOwnClassAndCopiesNothing) {
   using namespace kovra_bus60;
-  ExpectCopyBindsOnlyItsBases<ItemTypeDef>("ItemTypeDef", "AttribOwner", "cName",
+  const char* ns = "kovra_bus60";
+  ExpectCopyBindsOnlyItsBases<ItemTypeDef>(ns, "ItemTypeDef", "AttribOwner", "cName",
                                            {&kovraClassBusinessDataDef, &kovraClassDataTypeDef});
   ExpectCopyBindsOnlyItsBases<PropertyBusinessOperation>(
-      "PropertyBusinessOperation", "AttribOwner", "version",
+      ns, "PropertyBusinessOperation", "AttribOwner", "version",
       {&kovraClassBusinessRule, &kovraClassBusinessOperation});
-  ExpectCopyBindsOnlyItsBases<AuthorisationRule>("AuthorisationRule", "AttribOwner", "version",
+  ExpectCopyBindsOnlyItsBases<AuthorisationRule>(ns, "AuthorisationRule", "AttribOwner", "version",
                                                  {&kovraClassBusinessRule});
-  ExpectCopyBindsOnlyItsBases<BusinessRule>("BusinessRule", "AttribOwner", "version", {});
+  ExpectCopyBindsOnlyItsBases<BusinessRule>(ns, "BusinessRule", "AttribOwner", "version", {});
 }
 
 TEST_F(RouteListCopyTest, CopyConstructorBindsTheBasesButNotItsOwnClass) {
   using namespace kovra_rl60;
+  const char* ns = "kovra_rl60";
   ExpectCopyBindsOnlyItsBases<HarnessComponent>(
-      "HarnessComponent", "DescriptionObject", "instanceName",
+      ns, "HarnessComponent", "DescriptionObject", "instanceName",
       {&kovraClassRouteListElement, &kovraClassIdentifiedRouteListElement,
        &kovraClassElectricalComponentUsage});
   ExpectCopyBindsOnlyItsBases<ConductorOccurrence>(
-      "ConductorOccurrence", "DescriptionObject", "uniqueId",
+      ns, "ConductorOccurrence", "DescriptionObject", "uniqueId",
       {&kovraClassRouteListElement, &kovraClassIdentifiedRouteListElement});
-  ExpectCopyBindsOnlyItsBases<Wire>("Wire", "DescriptionObject", "type",
+  ExpectCopyBindsOnlyItsBases<Wire>(ns, "Wire", "DescriptionObject", "type",
                                     {&kovraClassRouteListElement});
 }
 

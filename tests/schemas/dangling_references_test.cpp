@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "support/text.h"
+
 namespace dangling_references_test {
 namespace {
 
@@ -21,8 +23,7 @@ using kovra_api::Library;
 using kovra_api::Reference;
 using kovra_api::Result;
 using kovra_api::String;
-
-std::string Text(const String& text) { return static_cast<const char*>(text); }
+using test_support::Str;
 
 kovra60::GUID* NewGuid(const char* id) {
   auto* guid = new kovra60::GUID;
@@ -53,7 +54,7 @@ TEST_F(DanglingReferencesTest, IdReferenceToAnObjectTheApplicationDeleted) {
     kovra60::MonikerGUIDRef ref;
     ASSERT_EQ(ref.SetGuidRef(target), 1);
     delete target;
-    EXPECT_EQ(Text(ref.GetGuidId()), "g1");
+    EXPECT_EQ(Str(ref.GetGuidId()), "g1");
     EXPECT_EQ(ref.HasGuidRef(), 1);
     EXPECT_EQ(ref.ResolveGuidRef(nullptr), nullptr);
   }
@@ -64,7 +65,7 @@ TEST_F(DanglingReferencesTest, UriReferenceToASingleChildTheLibraryReplaced) {
   kovra60::MonikerRef moniker;
   ASSERT_TRUE(context.SetContextURI(Handle(moniker.AddTarget())).Ok());
   ASSERT_TRUE(moniker.SetTarget(new kovra60::MonikerRefSet).Ok());  // destroys the first
-  EXPECT_EQ(Text(context.GetContextURI()), "") << "a MonikerRefSet has no id";
+  EXPECT_EQ(Str(context.GetContextURI()), "") << "a MonikerRefSet has no id";
   Handle handle(&moniker);
   EXPECT_TRUE(context.GetContextURI(handle).Ok());
   EXPECT_EQ(handle.GetObject(), nullptr);
@@ -77,7 +78,7 @@ TEST_F(DanglingReferencesTest, UriReferenceToASingleChildTheLibraryReplaced) {
   kovra60::GUID* guid = NewGuid("c1");
   ASSERT_TRUE(context.SetContextURI(Handle(guid)).Ok());
   delete guid;
-  EXPECT_EQ(Text(context.GetContextURI()), "c1");
+  EXPECT_EQ(Str(context.GetContextURI()), "c1");
 }
 
 TEST_F(DanglingReferencesTest, UriListEntriesOnChildrenOfADeletedOwner) {
@@ -93,9 +94,9 @@ TEST_F(DanglingReferencesTest, UriListEntriesOnChildrenOfADeletedOwner) {
   delete owner;
 
   EXPECT_EQ(mode.NumberOfActionListURIs(), 3);
-  EXPECT_EQ(Text(mode.GetActionListURI(0)), "");
-  EXPECT_EQ(Text(mode.GetActionListURI(1)), "g2");
-  EXPECT_EQ(Text(mode.GetActionListURI(2)), "urn:kept");
+  EXPECT_EQ(Str(mode.GetActionListURI(0)), "");
+  EXPECT_EQ(Str(mode.GetActionListURI(1)), "g2");
+  EXPECT_EQ(Str(mode.GetActionListURI(2)), "urn:kept");
   for (int i = 0; i < 2; ++i) {
     Handle handle(&mode);
     EXPECT_TRUE(mode.GetActionListURI(i, handle).Ok());
@@ -118,7 +119,7 @@ TEST_F(DanglingReferencesTest, IdListEntriesOnChildrenOfADeletedOwner) {
 
   ASSERT_EQ(hole.NumberOfSequenceRefs(), 3);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(Text(hole.GetSequenceId(i)), "s" + std::to_string(i + 1));
+    EXPECT_EQ(Str(hole.GetSequenceId(i)), "s" + std::to_string(i + 1));
     EXPECT_EQ(hole.ResolveSequenceRef(i, nullptr), nullptr) << i;
   }
   hole.RemoveSequenceRef(String("s2"));  // the kept id names the entry
@@ -133,11 +134,11 @@ TEST_F(DanglingReferencesTest, AnIdReferenceFieldRefusesObjectsOfAnotherClass) {
   ASSERT_EQ(ref.SetGuidId(String("g0")), 1);
   const Result refused = ref.SetAttributeValue(u"guidRef", Reference(Handle(&mass)));
   EXPECT_EQ(refused.GetErrorCode(0), kovra_api::kovraErrorWrongTarget);
-  const std::string message = Text(refused.GetMessage());
+  const std::string message = Str(refused.GetMessage());
   EXPECT_NE(message.find("MonikerGUIDRef field \"guidRef\" takes objects of \""), std::string::npos)
       << message;
   EXPECT_NE(message.find(":IdObject\", not MassConstraints"), std::string::npos) << message;
-  EXPECT_EQ(Text(ref.GetGuidId()), "g0");
+  EXPECT_EQ(Str(ref.GetGuidId()), "g0");
   EXPECT_EQ(ref.ResolveGuidRef(nullptr), nullptr);
 
   // Through the typed members: an IdObject the library knows as a MassConstraints (bound to
@@ -145,13 +146,13 @@ TEST_F(DanglingReferencesTest, AnIdReferenceFieldRefusesObjectsOfAnotherClass) {
   kovra60::GUID guid;
   guid.InitData(mass.GetClassId());
   EXPECT_EQ(ref.SetGuidRef(&guid), 0);
-  EXPECT_EQ(Text(ref.GetGuidId()), "g0");
+  EXPECT_EQ(Str(ref.GetGuidId()), "g0");
   kovra60::HoleFeature hole;
   ASSERT_EQ(hole.AddSequenceId(String("s0")), 1);
   EXPECT_EQ(hole.AddSequenceRef(&guid), 0);
   EXPECT_EQ(hole.SetSequenceRef(0, &guid), 0);
   EXPECT_EQ(hole.NumberOfSequenceRefs(), 1);
-  EXPECT_EQ(Text(hole.GetSequenceId(0)), "s0");
+  EXPECT_EQ(Str(hole.GetSequenceId(0)), "s0");
 }
 
 // A typed edit of one entry writes the whole list back: the other entries stay handles that
@@ -166,20 +167,20 @@ TEST_F(DanglingReferencesTest, EditingOneEntryLeavesTheOtherHandlesAsTheyWere) {
     mode.AddActionListURI(Handle(last));
     ASSERT_TRUE(mode.SetActionListURI(1, String("urn:u")).Ok());
     first->SetAttributeValue(u"id", String("a2"));
-    EXPECT_EQ(Text(mode.GetActionListURI(0)), "a2") << "the entry follows its object";
+    EXPECT_EQ(Str(mode.GetActionListURI(0)), "a2") << "the entry follows its object";
     Handle handle;
     ASSERT_TRUE(mode.GetActionListURI(0, handle).Ok());
     EXPECT_EQ(handle.GetObject(), first);
     ASSERT_TRUE(mode.GetActionListURI(2, handle).Ok());
     EXPECT_EQ(handle.GetObject(), last);
-    EXPECT_EQ(Text(mode.GetActionListURI(1)), "urn:u");
+    EXPECT_EQ(Str(mode.GetActionListURI(1)), "urn:u");
 
     kovra60::HoleFeature hole;
     hole.AddSequenceRef(first);
     hole.AddSequenceId(String("t"));
     ASSERT_EQ(hole.SetSequenceId(1, String("u")), 1);
     first->SetAttributeValue(u"id", String("a3"));
-    EXPECT_EQ(Text(hole.GetSequenceId(0)), "a3");
+    EXPECT_EQ(Str(hole.GetSequenceId(0)), "a3");
     hole.RemoveSequenceRef(first);  // still found by its object
     EXPECT_EQ(hole.NumberOfSequenceRefs(), 1);
   }

@@ -5,24 +5,22 @@
 
 #include <kovraExtensions/kovra60.h>
 #include <kovraExtensions/kovra_bus60.h>
+#include <kovraExtensions/kovra_orv60.h>
 #include <kovraExtensions/kovra_rule60.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/exported.h"
 #include "support/schema_fixture.h"
-
-// The copy constructors are private, and what they bind is part of this file's subject: only
-// the planning declarations are opened up (everything else is included before).
-#define private public
-#include <kovraExtensions/kovra_orv60.h>
-#undef private
 
 namespace schema_test {
 namespace {
 
 using namespace kovra_orv60;
+
+const char* const kNamespace = "kovra_orv60";
 
 const std::string kModelElementKey = Planning.Key("ManufacturingModelRevisionView", "ModelElement");
 
@@ -112,14 +110,15 @@ TEST_F(PlanningTest, OwnerConstructorClearsTheClassDataAfterBothIdsWhenRefused) 
 }
 
 // The copy builds the element base (its id stays) and installs the kind's table; it copies
-// nothing. The base's own copy binds no class at all.
+// nothing. The base's own copy binds no class at all. The copy operations are private; the test
+// reaches them by the names the module exports.
 TEST_F(PlanningTest, CopyOfAKindKeepsTheElementBasesIdAndCopiesNothing) {
   ProcessElement original;
   ASSERT_TRUE(original.SetObjectId(String("pe-1")).Ok());
   ASSERT_TRUE(original.AddPredecessorURI(String("#pe-0")).Ok());
 
   ProcessElement* copy = nullptr;
-  const Log log = Logged([&] { copy = new ProcessElement(original); });
+  const Log log = Logged([&] { copy = ExportedCopy(kNamespace, "ProcessElement", original); });
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(Chain(log), (Log{"ModelElement()", InitData(kovraClassManufacturingModelElement)}));
   EXPECT_EQ(copy->GetClassId(), kovraClassManufacturingModelElement);
@@ -127,13 +126,15 @@ TEST_F(PlanningTest, CopyOfAKindKeepsTheElementBasesIdAndCopiesNothing) {
   EXPECT_NE(dynamic_cast<ProcessElement*>(asObject), nullptr);
   EXPECT_EQ(copy->HasObjectId(), 0);
   EXPECT_EQ(copy->HasPredecessorURIs(), 0);
-  const Log assignment = Logged([&] { EXPECT_EQ(&(*copy = original), copy); });
+  const Log assignment = Logged(
+      [&] { EXPECT_EQ(ExportedAssign(kNamespace, "ProcessElement", *copy, original), copy); });
   EXPECT_TRUE(assignment.empty()) << ::testing::PrintToString(assignment);
   delete copy;
 
   ManufacturingModelElement base;
   ManufacturingModelElement* baseCopy = nullptr;
-  const Log baseLog = Logged([&] { baseCopy = new ManufacturingModelElement(base); });
+  const Log baseLog =
+      Logged([&] { baseCopy = ExportedCopy(kNamespace, "ManufacturingModelElement", base); });
   EXPECT_EQ(Chain(baseLog), Log{"ModelElement()"});
   delete baseCopy;
 }

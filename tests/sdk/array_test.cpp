@@ -7,6 +7,7 @@
 
 #include "kovra_api/Reference.h"
 #include "kovra_api/testing.h"
+#include "support/text.h"
 
 namespace {
 
@@ -14,10 +15,7 @@ using kovra_api::Array;
 using kovra_api::Reference;
 using kovra_api::String;
 using kovra_api::testing::LiveReferences;
-
-std::string TextOf(const Reference& reference) {
-  return static_cast<const char*>(reference.GetString());
-}
+using test_support::Str;
 
 template <class T>
 bool AllZero(const T* element) {
@@ -91,8 +89,9 @@ TEST(ArrayTest, FiveReferencesOntoANonEmptyArrayAreOwnCopies) {
       EXPECT_NE(target[1].GetString().GetData(), source[0].GetString().GetData());
     }
     ASSERT_EQ(target.GetCount(), 6);
-    EXPECT_EQ(TextOf(target[0]), "existing");
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(TextOf(target[i + 1]), "entry " + std::to_string(i));
+    EXPECT_EQ(Str(target[0].GetString()), "existing");
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(Str(target[i + 1].GetString()), "entry " + std::to_string(i));
     EXPECT_EQ(LiveReferences(), before + 6);
   }
   EXPECT_EQ(LiveReferences(), before);
@@ -113,8 +112,8 @@ TEST(ArrayTest, RemoveAtShiftsTheRestDownAndZeroesTheFreedSlot) {
   references.RemoveAt(0);
   EXPECT_EQ(LiveReferences(), before + 2) << "the removed element was destroyed";
   ASSERT_EQ(references.GetCount(), 2);
-  EXPECT_EQ(TextOf(references[0]), "b");
-  EXPECT_EQ(TextOf(references[1]), "c");
+  EXPECT_EQ(Str(references[0].GetString()), "b");
+  EXPECT_EQ(Str(references[1].GetString()), "c");
   EXPECT_TRUE(AllZero(&storage[2]));
   EXPECT_EQ(references.GetCapacity(), capacity);
   EXPECT_EQ(references.GetStorage(), storage);
@@ -187,11 +186,11 @@ TEST(ArrayTest, AppendingItsOwnElementsIsSafe) {
     ASSERT_EQ(references.GetCount(), references.GetCapacity()) << "the next append grows";
     references.Append(references[0]);
     ASSERT_EQ(references.GetCount(), 2);
-    EXPECT_EQ(TextOf(references[1]), "only");
+    EXPECT_EQ(Str(references[1].GetString()), "only");
 
     references.Append(references.GetCount(), references.GetStorage());
     ASSERT_EQ(references.GetCount(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(TextOf(references[i]), "only");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Str(references[i].GetString()), "only");
 
     Array<int> values;
     values.Append(7);

@@ -6,14 +6,14 @@
 #include "kovra_api/ClassDescriptor.h"
 #include "kovra_api/Constants.h"
 #include "kovra_api/testing.h"
+#include "support/text.h"
 
 namespace {
 
 using kovra_api::ClassDescriptor;
 using kovra_api::FieldDescriptor;
 using kovra_api::String;
-
-std::string Narrow(const String& text) { return static_cast<const char*>(text); }
+using test_support::Str;
 
 kovra_api::Object* MakeNothing() { return nullptr; }
 
@@ -39,15 +39,15 @@ TEST_F(ClassDescriptorTest, RecordsTheClassFacts) {
   descriptor.SetDeprecated(1);
 
   EXPECT_TRUE(descriptor.HasVersion());
-  EXPECT_EQ(Narrow(descriptor.GetVersion()), "6.0 KOVRAVYSSchema.xsd");
-  EXPECT_EQ(Narrow(descriptor.GetName()), "GUID");
-  EXPECT_EQ(Narrow(descriptor.GetSchemaName()), "GUIDType");
-  EXPECT_EQ(Narrow(descriptor.GetNamespaceURI()), "urn:ns");
-  EXPECT_EQ(Narrow(descriptor.GetPrefix()), "p");
-  EXPECT_EQ(Narrow(descriptor.GetQualifiedName()), "urn:ns:GUID");
+  EXPECT_EQ(Str(descriptor.GetVersion()), "6.0 KOVRAVYSSchema.xsd");
+  EXPECT_EQ(Str(descriptor.GetName()), "GUID");
+  EXPECT_EQ(Str(descriptor.GetSchemaName()), "GUIDType");
+  EXPECT_EQ(Str(descriptor.GetNamespaceURI()), "urn:ns");
+  EXPECT_EQ(Str(descriptor.GetPrefix()), "p");
+  EXPECT_EQ(Str(descriptor.GetQualifiedName()), "urn:ns:GUID");
   EXPECT_EQ(descriptor.GetMakeFunction(), &MakeNothing);
-  EXPECT_EQ(Narrow(descriptor.GetBaseClass()), "urn:ns:Base");
-  EXPECT_EQ(Narrow(descriptor.GetEquivalenceClass()), "Attribute");
+  EXPECT_EQ(Str(descriptor.GetBaseClass()), "urn:ns:Base");
+  EXPECT_EQ(Str(descriptor.GetEquivalenceClass()), "Attribute");
   EXPECT_TRUE(descriptor.HasAbstract());
   EXPECT_TRUE(descriptor.IsAbstract());
   EXPECT_TRUE(descriptor.IsDeprecated());
@@ -66,7 +66,7 @@ TEST_F(ClassDescriptorTest, FactsNeverGivenReadAsAbsent) {
   EXPECT_FALSE(descriptor.IsDeprecated());
 
   const FieldDescriptor& field = descriptor.GetField(0);
-  EXPECT_EQ(Narrow(field.GetName()), "plain");
+  EXPECT_EQ(Str(field.GetName()), "plain");
   EXPECT_EQ(field.GetKind(), kovra_api::kovraFieldString);
   EXPECT_FALSE(field.HasClass());
   EXPECT_EQ(field.GetClass().GetData(), nullptr);
@@ -99,12 +99,12 @@ TEST_F(ClassDescriptorTest, RecordsFieldsInOrderWithTheirFacets) {
   ASSERT_EQ(descriptor.GetFieldCount(), 2);
   const FieldDescriptor& units = descriptor.GetField(0);
   EXPECT_EQ(units.GetKind(), 105);
-  EXPECT_EQ(Narrow(units.GetClass()), "MassConstraintsUnitType");
+  EXPECT_EQ(Str(units.GetClass()), "MassConstraintsUnitType");
   ASSERT_EQ(units.GetAllowedValueCount(), 3);
-  EXPECT_EQ(Narrow(units.GetAllowedValue(0)), "unset");
-  EXPECT_EQ(Narrow(units.GetAllowedValue(2)), "kilograms");
+  EXPECT_EQ(Str(units.GetAllowedValue(0)), "unset");
+  EXPECT_EQ(Str(units.GetAllowedValue(2)), "kilograms");
   EXPECT_EQ(units.GetAllowedValue(3).GetData(), nullptr);
-  EXPECT_EQ(Narrow(units.GetDefault()), "kilograms");
+  EXPECT_EQ(Str(units.GetDefault()), "kilograms");
 
   const FieldDescriptor* origin = descriptor.FindField("origin");
   ASSERT_NE(origin, nullptr);
@@ -126,7 +126,7 @@ TEST_F(ClassDescriptorTest, FacetsOfUnregisteredFieldsAndSecondRegistrationsAreP
   ASSERT_EQ(descriptor.GetFieldCount(), 1);
   EXPECT_EQ(descriptor.GetField(0).GetKind(), kovra_api::kovraFieldString) << "the first stays";
   EXPECT_FALSE(descriptor.GetField(0).IsRequired());
-  EXPECT_EQ(Narrow(descriptor.GetProblems()),
+  EXPECT_EQ(Str(descriptor.GetProblems()),
             "SetFieldRequired for field \"valeu\", which is not registered; "
             "field \"value\" is registered twice");
 }

@@ -13,10 +13,11 @@ using kovra_api::Array;
 using kovra_api::Object;
 using kovra_api::Result;
 using kovra_api::String;
+using sdk_test::Add;
 using sdk_test::Key;
 using sdk_test::Qualified;
 using sdk_test::S;
-using sdk_test::Text;
+using sdk_test::Str;
 
 constexpr int kElement = kovra_api::kovraLookupElement;
 
@@ -30,15 +31,8 @@ class ElementsTest : public ::testing::Test {
   std::vector<Object*> Children(const Object& owner, const std::string& key) {
     Array<Object*> children;
     const Result result = owner.GetElementsByField(S(key), children);
-    EXPECT_TRUE(result.Ok()) << Text(result.GetMessage());
+    EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
     return std::vector<Object*>(children.GetStorage(), children.GetStorage() + children.GetCount());
-  }
-
-  Object* Add(Object& owner, const std::string& cls, const std::string& key) {
-    Object* child = nullptr;
-    const Result result = owner.AddElement(S(cls), S(key), child);
-    EXPECT_TRUE(result.Ok()) << Text(result.GetMessage());
-    return child;
   }
 
   sdk_test::Registration registration;
@@ -114,7 +108,7 @@ TEST_F(ElementsTest, GetElementsByFieldHandsTheChildrenToAReceiver) {
   Received unknown;
   const Result refused = read("Children", unknown);
   EXPECT_EQ(refused.GetErrorCode(0), kovra_api::kovraErrorUnknownField);
-  EXPECT_EQ(Text(refused.GetMessage()), "Sample has no element \"Children\"");
+  EXPECT_EQ(Str(refused.GetMessage()), "Sample has no element \"Children\"");
   kovra_api::testing::FailOperation("GetElementsByField", "Child");
   EXPECT_EQ(read("Child", unknown).GetErrorCode(0), kovra_api::kovraErrorRefused);
   EXPECT_EQ(unknown.calls, 0) << "no call when the read fails";
@@ -151,7 +145,7 @@ TEST_F(ElementsTest, AddElementRefusals) {
     const Result result = sample.AddElement(S(c.cls), S(c.key), out);
     ASSERT_EQ(result.GetErrorCount(), 1) << c.label;
     EXPECT_EQ(result.GetErrorCode(0), c.code) << c.label;
-    EXPECT_EQ(Text(result.GetMessage()), c.message) << c.label;
+    EXPECT_EQ(Str(result.GetMessage()), c.message) << c.label;
     EXPECT_EQ(out, &sample) << c.label << ": out left alone";
   }
   EXPECT_EQ(sdk_test::Part::live + sdk_test::Other::live, live) << "nothing was built";
@@ -224,9 +218,9 @@ TEST_F(ElementsTest, SetOwnerRefusals) {
   EXPECT_EQ(part->GetOwner(), &sample) << "nothing changed";
   EXPECT_EQ(sample.GetOwner(), nullptr);
   EXPECT_EQ(Children(sample, "Child"), (std::vector<Object*>{part}));
-  EXPECT_EQ(Text(unrelated.SetOwner(&sample, "Child").GetMessage()),
+  EXPECT_EQ(Str(unrelated.SetOwner(&sample, "Child").GetMessage()),
             "Sample element \"Child\" does not take Other");
-  EXPECT_EQ(Text(part->SetOwner(&sample, "Chlid").GetMessage()), "Sample has no element \"Chlid\"");
+  EXPECT_EQ(Str(part->SetOwner(&sample, "Chlid").GetMessage()), "Sample has no element \"Chlid\"");
 }
 
 TEST_F(ElementsTest, RefusedAttachmentsCarryTheGivenMessageVerbatim) {
@@ -234,7 +228,7 @@ TEST_F(ElementsTest, RefusedAttachmentsCarryTheGivenMessageVerbatim) {
   sdk_test::Part part;
   for (const Result& result : {part.SetOwner(&sample, "Child"), part.SetOwner(&sample)}) {
     EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorRefused);
-    EXPECT_EQ(Text(result.GetMessage()), "refused: %s %d 100%");
+    EXPECT_EQ(Str(result.GetMessage()), "refused: %s %d 100%");
   }
   EXPECT_EQ(part.GetOwner(), nullptr);
   kovra_api::testing::ResetHooks();
@@ -258,7 +252,7 @@ TEST_F(ElementsTest, SetOwnerWithoutKeyFindsTheFieldByClass) {
   sdk_test::Sample stray;
   const Result refused = stray.SetOwner(&owner);
   EXPECT_EQ(refused.GetErrorCode(0), kovra_api::kovraErrorRefused);
-  EXPECT_EQ(Text(refused.GetMessage()), "SubAssembly has no element field that takes Sample");
+  EXPECT_EQ(Str(refused.GetMessage()), "SubAssembly has no element field that takes Sample");
   EXPECT_EQ(stray.GetOwner(), nullptr);
   EXPECT_EQ(stray.SetOwner(nullptr).GetErrorCode(0), kovra_api::kovraErrorBadArgument);
 }
@@ -283,7 +277,7 @@ TEST_F(ElementsTest, DeleteElementDestroysOneChildUnderAnyKey) {
     const Result result = sample.DeleteElement(notAChild);
     EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorBadArgument);
   }
-  EXPECT_EQ(Text(sample.DeleteElement(foreign).GetMessage()),
+  EXPECT_EQ(Str(sample.DeleteElement(foreign).GetMessage()),
             "DeleteElement: the object is not a child of Sample");
   EXPECT_EQ(foreign->GetOwner(), &other) << "nothing deleted";
   EXPECT_EQ(sdk_test::Part::live, live - 1);

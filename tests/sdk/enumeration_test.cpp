@@ -9,14 +9,14 @@
 #include "kovra_api/Constants.h"
 #include "kovra_api/Result.h"
 #include "kovra_api/testing.h"
+#include "support/text.h"
 
 namespace {
 
 using kovra60::eRepresentationFormatType;
 using kovra60::eUserValueDataType;
 using kovra_api::String;
-
-std::string Narrow(const String& text) { return static_cast<const char*>(text); }
+using test_support::Str;
 
 TEST(EnumBaseTest, InitGivesNewIdsPastEveryKindCodeAndTheLibraryIds) {
   EXPECT_EQ(kovra60::kovraFieldEnumRepresentationFormatType, 100);
@@ -128,8 +128,8 @@ TYPED_TEST(LibraryEnumTest, ConstructionFromTexts) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.object.GetValue(), c.value) << c.label << ": the table's own pointer";
-    EXPECT_EQ(Narrow(c.object.GetText()), c.kept) << c.label;
-    EXPECT_EQ(Narrow(c.object.ToString()), c.value != nullptr ? c.value : c.kept) << c.label;
+    EXPECT_EQ(Str(c.object.GetText()), c.kept) << c.label;
+    EXPECT_EQ(Str(c.object.ToString()), c.value != nullptr ? c.value : c.kept) << c.label;
   }
   EXPECT_NE(TypeParam(""), TypeParam(String(""))) << "unvalued vs unset";
 }
@@ -154,7 +154,7 @@ TYPED_TEST(LibraryEnumTest, SetMatchesOrChangesNothingAndNeverTouchesTheKeptText
   EXPECT_STREQ(object.GetValue(), T::kOther);
   EXPECT_EQ(object.Set(static_cast<const char*>(nullptr)), 1);
   EXPECT_STREQ(object.GetValue(), "unset");
-  EXPECT_EQ(Narrow(object.GetText()), "stale");
+  EXPECT_EQ(Str(object.GetText()), "stale");
   EXPECT_EQ(object.Set(String()), 0) << "no data reads as the empty text";
 }
 
@@ -168,7 +168,7 @@ TYPED_TEST(LibraryEnumTest, AssignmentThrowsForTextsOutsideTheTable) {
       ADD_FAILURE() << "no exception for " << text;
     } catch (const kovra_api::Exception& exception) {
       EXPECT_EQ(exception.GetCode(), kovra_api::kovraErrorBadArgument);
-      EXPECT_EQ(Narrow(exception.GetMessage()), std::string(text) + " is not a valid " + T::kName);
+      EXPECT_EQ(Str(exception.GetMessage()), std::string(text) + " is not a valid " + T::kName);
     }
     EXPECT_STREQ(object.GetValue(), T::kValue) << "unchanged";
   }
@@ -216,7 +216,7 @@ TYPED_TEST(LibraryEnumTest, CopiesCompareEqualWithTheirSource) {
     EXPECT_EQ(copy, source);
     EXPECT_EQ(assigned, source);
     EXPECT_EQ(assigned.GetValue(), source.GetValue());
-    EXPECT_EQ(Narrow(assigned.GetText()), Narrow(source.GetText()));
+    EXPECT_EQ(Str(assigned.GetText()), Str(source.GetText()));
   }
 }
 
@@ -229,7 +229,7 @@ TEST(LibraryEnumerationTest, StringOperationsGoThroughTheVirtualTable) {
       return eRepresentationFormatType::Set(text);
     }
     int Set(const String& text) override {
-      calls.push_back("String:" + Narrow(text));
+      calls.push_back("String:" + Str(text));
       return eRepresentationFormatType::Set(text);
     }
     std::vector<std::string> calls;

@@ -17,7 +17,7 @@ using kovra_api::Reference;
 using kovra_api::Result;
 using kovra_api::String;
 using kovra_api::Vector;
-using sdk_test::Text;
+using sdk_test::Str;
 
 constexpr int kAttribute = kovra_api::kovraLookupAttribute;
 
@@ -45,11 +45,11 @@ TEST_F(FieldStorageTest, ScalarFormsRoundTrip) {
   double real = 0;
   Vector vector;
   EXPECT_TRUE(sample.GetAttributeValue("label", text).Ok());
-  EXPECT_EQ(Text(text), "caf\xc3\xa9");
+  EXPECT_EQ(Str(text), "caf\xc3\xa9");
   EXPECT_TRUE(sample.GetAttributeValue("Caption", text).Ok());
-  EXPECT_EQ(Text(text), "shown");
+  EXPECT_EQ(Str(text), "shown");
   EXPECT_TRUE(sample.GetAttributeValue("format", text).Ok());
-  EXPECT_EQ(Text(text), "stl");
+  EXPECT_EQ(Str(text), "stl");
   EXPECT_TRUE(sample.GetAttributeValue("count", number).Ok());
   EXPECT_EQ(number, -12);
   EXPECT_TRUE(sample.GetAttributeValue("flag", number).Ok());
@@ -111,11 +111,11 @@ TEST_F(FieldStorageTest, ReferenceListsRoundTripAndAppend) {
     out.Append(Reference(String("stale")));
     EXPECT_TRUE(sample.GetAttributeValue("links", out).Ok());
     ASSERT_EQ(out.GetCount(), 3);
-    EXPECT_EQ(Text(out[0].GetString()), "urn:a");
-    EXPECT_EQ(Text(out[2].GetString()), "urn:c");
+    EXPECT_EQ(Str(out[0].GetString()), "urn:a");
+    EXPECT_EQ(Str(out[2].GetString()), "urn:c");
     EXPECT_TRUE(sample.GetAttributeValue("partRefs", out).Ok());
     ASSERT_EQ(out.GetCount(), 1);
-    EXPECT_EQ(Text(out[0].GetString()), "p1");
+    EXPECT_EQ(Str(out[0].GetString()), "p1");
   }
   EXPECT_TRUE(sample.ResetAttributeValue("links").Ok());
   EXPECT_TRUE(sample.ResetAttributeValue("partRefs").Ok());
@@ -176,13 +176,13 @@ TEST_F(FieldStorageTest, UnknownFieldsAndWrongFormsAreRefused) {
     const Result result = c.call();
     ASSERT_EQ(result.GetErrorCount(), 1) << c.label;
     EXPECT_EQ(result.GetErrorCode(0), c.code) << c.label;
-    EXPECT_EQ(Text(result.GetMessage()), c.message) << c.label;
+    EXPECT_EQ(Str(result.GetMessage()), c.message) << c.label;
   }
   EXPECT_TRUE(text.IsEmpty());
   EXPECT_EQ(real, 0);
   EXPECT_EQ(ints.GetCount(), 0);
   sample.GetAttributeValue("title", text);
-  EXPECT_EQ(Text(text), "kept");
+  EXPECT_EQ(Str(text), "kept");
   sample.GetAttributeValue("count", number);
   EXPECT_EQ(number, 3);
   EXPECT_EQ(sample.HasField("counts", kAttribute), 0);
@@ -194,7 +194,7 @@ TEST_F(FieldStorageTest, UnboundObjectHasNoFields) {
   unbound.InitData(0);
   const Result result = unbound.SetAttributeValue("count", 1);
   EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorNoClass);
-  EXPECT_NE(Text(result.GetMessage()).find("\"count\""), std::string::npos);
+  EXPECT_NE(Str(result.GetMessage()).find("\"count\""), std::string::npos);
   EXPECT_EQ(unbound.HasField("count", kAttribute), 0);
 }
 
@@ -204,21 +204,21 @@ TEST_F(FieldStorageTest, AbsentValuesFailEvenWithARegisteredDefault) {
   Reference reference(String("untouched"));
   Result result = sample.GetAttributeValue("title", text);
   EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorNoValue);
-  EXPECT_EQ(Text(result.GetMessage()), "Sample field \"title\" has no value");
-  EXPECT_EQ(Text(text), "untouched");
+  EXPECT_EQ(Str(result.GetMessage()), "Sample field \"title\" has no value");
+  EXPECT_EQ(Str(text), "untouched");
   EXPECT_EQ(sample.GetAttributeValue("origin", vector).GetErrorCode(0),
             kovra_api::kovraErrorNoValue);
   EXPECT_TRUE(vector == Vector(7, 7, 7));
   EXPECT_EQ(sample.GetAttributeValue("partRef", reference).GetErrorCode(0),
             kovra_api::kovraErrorNoValue);
-  EXPECT_EQ(Text(reference.GetString()), "untouched");
+  EXPECT_EQ(Str(reference.GetString()), "untouched");
 
   // A default is a fact of the class, not a value of the object.
   int number = 5;
   double real = 5;
   EXPECT_EQ(sample.GetAttributeValue("label", text).GetErrorCode(0), kovra_api::kovraErrorNoValue);
   EXPECT_EQ(sample.GetAttributeValue("format", text).GetErrorCode(0), kovra_api::kovraErrorNoValue);
-  EXPECT_EQ(Text(text), "untouched");
+  EXPECT_EQ(Str(text), "untouched");
   EXPECT_EQ(sample.GetAttributeValue("flag", number).GetErrorCode(0), kovra_api::kovraErrorNoValue);
   EXPECT_EQ(sample.GetAttributeValue("level", number).GetErrorCode(0),
             kovra_api::kovraErrorNoValue);
@@ -255,9 +255,9 @@ TEST_F(FieldStorageTest, FieldsOfBaseClassesAreFound) {
   ASSERT_TRUE(part.SetAttributeValue("name", String("bolt")).Ok());
   String text;
   EXPECT_TRUE(part.GetAttributeValue("id", text).Ok());
-  EXPECT_EQ(Text(text), "p-1");
+  EXPECT_EQ(Str(text), "p-1");
   EXPECT_EQ(part.SetAttributeValue("count", 1).GetErrorCode(0), kovra_api::kovraErrorUnknownField);
-  EXPECT_EQ(Text(part.SetAttributeValue("count", 1).GetMessage()),
+  EXPECT_EQ(Str(part.SetAttributeValue("count", 1).GetMessage()),
             "SpecialPart has no field \"count\"");
 }
 
@@ -266,7 +266,7 @@ TEST_F(FieldStorageTest, StringAndReferenceFormsOfAReferenceFieldInteroperate) {
   ASSERT_TRUE(sample.SetAttributeValue("partRef", String("p7")).Ok());
   Reference reference;
   EXPECT_TRUE(sample.GetAttributeValue("partRef", reference).Ok());
-  EXPECT_EQ(Text(reference.GetString()), "p7");
+  EXPECT_EQ(Str(reference.GetString()), "p7");
   EXPECT_FALSE(reference.IsHandle());
 
   sdk_test::Part part;
@@ -274,13 +274,13 @@ TEST_F(FieldStorageTest, StringAndReferenceFormsOfAReferenceFieldInteroperate) {
   ASSERT_TRUE(sample.SetAttributeValue("partRef", Reference(Handle(&part))).Ok());
   String text;
   EXPECT_TRUE(sample.GetAttributeValue("partRef", text).Ok());
-  EXPECT_EQ(Text(text), "p8");
+  EXPECT_EQ(Str(text), "p8");
   EXPECT_TRUE(sample.GetAttributeValue("partRef", reference).Ok());
   EXPECT_EQ(reference.GetHandle().GetObject(), &part);
-  EXPECT_EQ(Text(reference.GetString()), "p8");
+  EXPECT_EQ(Str(reference.GetString()), "p8");
   part.SetAttributeValue("id", String("p9"));
   sample.GetAttributeValue("partRef", text);
-  EXPECT_EQ(Text(text), "p9") << "the id as it is now";
+  EXPECT_EQ(Str(text), "p9") << "the id as it is now";
 
   sdk_test::Other plain;  // no IdObject: a handle without text
   sample.SetAttributeValue("contextRef", Reference(Handle(&plain)));
@@ -304,7 +304,7 @@ TEST_F(FieldStorageTest, MovedTextIsStoredWithoutACopy) {
   EXPECT_EQ(after.allocates - before.allocates, 0) << "the text was not copied";
   String text;
   EXPECT_TRUE(sample.GetAttributeValue("title", text).Ok());
-  EXPECT_EQ(Text(text), "second");
+  EXPECT_EQ(Str(text), "second");
   kovra_api::testing::StartCallLog();
   EXPECT_TRUE(sample.SetAttributeValue(title, String("third")).Ok());
   kovra_api::testing::StopCallLog();
@@ -314,13 +314,13 @@ TEST_F(FieldStorageTest, MovedTextIsStoredWithoutACopy) {
   ASSERT_TRUE(sample.SetAttributeValue("partRef", String("p7")).Ok());
   Reference reference;
   EXPECT_TRUE(sample.GetAttributeValue("partRef", reference).Ok());
-  EXPECT_EQ(Text(reference.GetString()), "p7");
+  EXPECT_EQ(Str(reference.GetString()), "p7");
   EXPECT_FALSE(reference.IsHandle());
 
   String refusedText("kept");
   EXPECT_EQ(sample.SetAttributeValue("count", std::move(refusedText)).GetErrorCode(0),
             kovra_api::kovraErrorWrongForm);
-  EXPECT_EQ(Text(refusedText), "kept") << "a refused call leaves the text alone";
+  EXPECT_EQ(Str(refusedText), "kept") << "a refused call leaves the text alone";
 }
 
 TEST_F(FieldStorageTest, ReferenceSetStringDropsTheHandle) {
@@ -331,7 +331,7 @@ TEST_F(FieldStorageTest, ReferenceSetStringDropsTheHandle) {
   reference.SetString(String("urn:x"));
   EXPECT_FALSE(reference.IsHandle());
   EXPECT_EQ(reference.GetHandle().GetObject(), nullptr);
-  EXPECT_EQ(Text(reference.GetString()), "urn:x");
+  EXPECT_EQ(Str(reference.GetString()), "urn:x");
   EXPECT_TRUE(Handle(&part) == Handle(&part));
   EXPECT_TRUE(Handle() != Handle(&part));
 }

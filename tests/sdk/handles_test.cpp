@@ -6,6 +6,7 @@
 
 #include "heap_counter.h"
 #include "kovra_api/testing.h"
+#include "support/live_counts.h"
 #include "test_classes.h"
 
 namespace {
@@ -16,46 +17,24 @@ using kovra_api::Object;
 using kovra_api::Reference;
 using kovra_api::Result;
 using kovra_api::String;
+using sdk_test::Add;
+using sdk_test::AddPart;
 using sdk_test::Qualified;
-using sdk_test::S;
-using sdk_test::Text;
-
-struct LiveCounts {
-  int strings;
-  int references;
-  bool operator==(const LiveCounts& other) const {
-    return strings == other.strings && references == other.references;
-  }
-};
-
-LiveCounts Live() {
-  return {kovra_api::testing::LiveStrings(), kovra_api::testing::LiveReferences()};
-}
+using sdk_test::Str;
+using test_support::Live;
+using test_support::LiveCounts;
 
 // A document root "root" whose holders (samples filed under "Item") hold the references.
 class HandlesTest : public ::testing::Test {
  protected:
   void SetUp() override { root.SetAttributeValue("id", String("root")); }
 
-  Object* Add(Object& owner, const std::string& cls, const std::string& key) {
-    Object* child = nullptr;
-    const Result result = owner.AddElement(S(cls), S(key), child);
-    EXPECT_TRUE(result.Ok()) << Text(result.GetMessage());
-    return child;
-  }
-
-  Object* AddPart(Object& owner, const std::string& key, const char* id) {
-    Object* part = Add(owner, Qualified("Part"), key);
-    part->SetAttributeValue("id", String(id));
-    return part;
-  }
-
   std::vector<std::string> Texts(const Object& holder, const char* field) {
     Array<Reference> list;
     EXPECT_TRUE(holder.GetAttributeValue(field, list).Ok()) << field;
     std::vector<std::string> texts;
     for (int i = 0; i < list.GetCount(); ++i) {
-      texts.push_back(Text(list[i].GetString()) + (list[i].IsHandle() ? "+handle" : ""));
+      texts.push_back(Str(list[i].GetString()) + (list[i].IsHandle() ? "+handle" : ""));
     }
     return texts;
   }
@@ -115,17 +94,17 @@ TEST_F(HandlesTest, HandlesOnADestroyedObjectReadAsItsKeptIdWithoutAnObject) {
       EXPECT_EQ(handle.GetObject(), nullptr);
       EXPECT_TRUE(handle == Handle());
       EXPECT_FALSE(mine.IsHandle());
-      EXPECT_EQ(Text(mine.GetString()), "gone");
+      EXPECT_EQ(Str(mine.GetString()), "gone");
     }
     for (const char* field : {"partRef", "contextRef"}) {
       Reference reference;
       ASSERT_TRUE(holder->GetAttributeValue(field, reference).Ok()) << field;
       EXPECT_FALSE(reference.IsHandle()) << field;
       EXPECT_EQ(reference.GetHandle().GetObject(), nullptr) << field;
-      EXPECT_EQ(Text(reference.GetString()), "gone") << field;
+      EXPECT_EQ(Str(reference.GetString()), "gone") << field;
       String text;
       ASSERT_TRUE(holder->GetAttributeValue(field, text).Ok()) << field;
-      EXPECT_EQ(Text(text), "gone") << field;
+      EXPECT_EQ(Str(text), "gone") << field;
     }
     EXPECT_EQ(Texts(*holder, "partRefs"), (std::vector<std::string>{"kept", "gone"}));
     EXPECT_EQ(Texts(*holder, "links"), (std::vector<std::string>{"gone"}));
@@ -134,7 +113,7 @@ TEST_F(HandlesTest, HandlesOnADestroyedObjectReadAsItsKeptIdWithoutAnObject) {
     Reference target;
     Result result = holder->ResolveAttributeValue("partRef", target, nullptr);
     EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorUnresolved);
-    EXPECT_EQ(Text(result.GetMessage()), "Sample field \"partRef\": cannot resolve \"gone\"");
+    EXPECT_EQ(Str(result.GetMessage()), "Sample field \"partRef\": cannot resolve \"gone\"");
     EXPECT_EQ(holder->ResolveAttributeValue("contextRef", target, nullptr).GetErrorCode(0),
               kovra_api::kovraErrorUnresolved);
     Array<Reference> targets;
@@ -166,7 +145,7 @@ TEST_F(HandlesTest, AHandleOnAnObjectWithoutAnIdReadsAsNothingOnceItIsGone) {
   ASSERT_TRUE(holder->GetAttributeValue("contextRef", reference).Ok());
   EXPECT_FALSE(reference.IsHandle());
   EXPECT_EQ(reference.GetString().GetData(), nullptr);
-  EXPECT_EQ(Text(holder->ResolveAttributeValue("contextRef", reference, nullptr).GetMessage()),
+  EXPECT_EQ(Str(holder->ResolveAttributeValue("contextRef", reference, nullptr).GetMessage()),
             "Sample field \"contextRef\": cannot resolve an empty reference");
 }
 
@@ -178,12 +157,12 @@ TEST_F(HandlesTest, TheKeptIdIsTheLastOneTheObjectHad) {
   holder->SetAttributeValue("partRef", Reference(Handle(part)));
   Reference read;
   ASSERT_TRUE(holder->GetAttributeValue("partRef", read).Ok());
-  EXPECT_EQ(Text(read.GetString()), "first");
+  EXPECT_EQ(Str(read.GetString()), "first");
   part->SetAttributeValue("id", String("last"));
   delete part;
-  EXPECT_EQ(Text(read.GetString()), "last");
+  EXPECT_EQ(Str(read.GetString()), "last");
   ASSERT_TRUE(holder->GetAttributeValue("partRef", read).Ok());
-  EXPECT_EQ(Text(read.GetString()), "last");
+  EXPECT_EQ(Str(read.GetString()), "last");
 }
 
 // Array moves references as raw bytes; the shared link must not care.
@@ -201,7 +180,7 @@ TEST_F(HandlesTest, HandlesSurviveRelocationAsRawBytes) {
     delete part;
     for (int i = 0; i < references.GetCount(); ++i) {
       EXPECT_FALSE(references[i].IsHandle());
-      EXPECT_EQ(Text(references[i].GetString()), "moved");
+      EXPECT_EQ(Str(references[i].GetString()), "moved");
     }
   }
   EXPECT_EQ(Live(), before);
@@ -221,7 +200,7 @@ TEST_F(HandlesTest, AHandleAssignedToItselfKeepsTheLinkOfAGoneObject) {
   reference = sameReference;
   EXPECT_EQ(handle.GetObject(), nullptr);
   EXPECT_FALSE(reference.IsHandle());
-  EXPECT_EQ(Text(reference.GetString()), "kept");
+  EXPECT_EQ(Str(reference.GetString()), "kept");
 }
 
 // After the object's first handle, copying and reading handles allocates nothing.
@@ -293,17 +272,17 @@ TEST_F(HandlesTest, IdReferenceFieldsTakeOnlyObjectsOfTheirClass) {
     }
     for (const Result& result : results) {
       if (c.message.empty()) {
-        EXPECT_TRUE(result.Ok()) << Text(result.GetMessage());
+        EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
       } else {
         EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorWrongTarget);
-        EXPECT_EQ(Text(result.GetMessage()), c.message);
+        EXPECT_EQ(Str(result.GetMessage()), c.message);
       }
     }
     if (!c.message.empty()) {
       if (single) {
         String text;
         holder->GetAttributeValue(c.field, text);
-        EXPECT_EQ(Text(text), "before") << "nothing changed";
+        EXPECT_EQ(Str(text), "before") << "nothing changed";
       } else {
         EXPECT_EQ(Texts(*holder, c.field), (std::vector<std::string>{"before"}))
             << "nothing changed";

@@ -16,9 +16,10 @@ using kovra_api::Object;
 using kovra_api::Reference;
 using kovra_api::Result;
 using kovra_api::String;
+using sdk_test::Add;
+using sdk_test::AddPart;
 using sdk_test::Qualified;
-using sdk_test::S;
-using sdk_test::Text;
+using sdk_test::Str;
 
 // The document: root "root" holds, in this order, part "p1", a holder sample (itself holding a
 // part "dup") and part "p2" whose id is "dup" as well. The holder's fields are under test.
@@ -32,19 +33,6 @@ class ReferencesTest : public ::testing::Test {
     p2 = AddPart(root, "Part", "dup");
   }
 
-  Object* Add(Object& owner, const std::string& cls, const std::string& key) {
-    Object* child = nullptr;
-    const Result result = owner.AddElement(S(cls), S(key), child);
-    EXPECT_TRUE(result.Ok()) << Text(result.GetMessage());
-    return child;
-  }
-
-  Object* AddPart(Object& owner, const std::string& key, const char* id) {
-    Object* part = Add(owner, Qualified("Part"), key);
-    if (part != nullptr) part->SetAttributeValue("id", String(id));
-    return part;
-  }
-
   // Resolves the single form; the target of a failure is left as it was.
   Object* Resolve(const char* field, const String& text, Configuration* configuration,
                   Result* result = nullptr) {
@@ -53,7 +41,7 @@ class ReferencesTest : public ::testing::Test {
     const Result resolved = holder->ResolveAttributeValue(field, target, configuration);
     if (result != nullptr) *result = resolved;
     if (resolved.HasError()) {
-      EXPECT_EQ(Text(target.GetString()), "untouched");
+      EXPECT_EQ(Str(target.GetString()), "untouched");
       EXPECT_FALSE(target.IsHandle());
     }
     return target.GetHandle().GetObject();
@@ -76,7 +64,7 @@ TEST_F(ReferencesTest, IdTextsResolveDepthFirstInTheDocumentTree) {
   Reference target;
   holder->SetAttributeValue("partRef", String("p1"));
   ASSERT_TRUE(holder->ResolveAttributeValue("partRef", target, nullptr).Ok());
-  EXPECT_EQ(Text(target.GetString()), "p1") << "the handle comes with the text";
+  EXPECT_EQ(Str(target.GetString()), "p1") << "the handle comes with the text";
 }
 
 TEST_F(ReferencesTest, IdTextsIgnoreTheConfigurationAndTheWorldOutsideTheDocument) {
@@ -89,9 +77,9 @@ TEST_F(ReferencesTest, IdTextsIgnoreTheConfigurationAndTheWorldOutsideTheDocumen
   Result result;
   EXPECT_EQ(Resolve("partRef", String("far"), nullptr, &result), nullptr);
   EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorUnresolved);
-  EXPECT_EQ(Text(result.GetMessage()), "Sample field \"partRef\": cannot resolve \"far\"");
+  EXPECT_EQ(Str(result.GetMessage()), "Sample field \"partRef\": cannot resolve \"far\"");
   EXPECT_EQ(Resolve("partRef", String(""), nullptr, &result), nullptr);
-  EXPECT_EQ(Text(result.GetMessage()),
+  EXPECT_EQ(Str(result.GetMessage()),
             "Sample field \"partRef\": cannot resolve an empty reference");
 }
 
@@ -102,7 +90,7 @@ TEST_F(ReferencesTest, HandleResolvesToItsObjectWhereverItIs) {
   Reference target;
   ASSERT_TRUE(holder->ResolveAttributeValue("partRef", target, nullptr).Ok());
   EXPECT_EQ(target.GetHandle().GetObject(), &outside);
-  EXPECT_EQ(Text(target.GetString()), "far");
+  EXPECT_EQ(Str(target.GetString()), "far");
   holder->ResetAttributeValue("partRef");
 }
 
@@ -136,7 +124,7 @@ TEST_F(ReferencesTest, UriTextsResolveThroughTheConfigurationThenAsFragmentIds) 
         << c.text;
     if (c.expected == nullptr) {
       EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorUnresolved) << c.text;
-      EXPECT_NE(Text(result.GetMessage()).find(std::string("\"") + c.text + "\""),
+      EXPECT_NE(Str(result.GetMessage()).find(std::string("\"") + c.text + "\""),
                 std::string::npos);
     }
   }
@@ -156,7 +144,7 @@ TEST_F(ReferencesTest, ConfigurationSubclassResolvesByItsOwnMeans) {
   struct Everything : Configuration {
     explicit Everything(Object* target) : target(target) {}
     Object* Resolve(const String& uri) const override {
-      asked.push_back(Text(uri));
+      asked.push_back(Str(uri));
       return target;
     }
     Object* target;
@@ -180,14 +168,14 @@ TEST_F(ReferencesTest, ListResolutionResolvesEveryEntryInOrder) {
   const Result result = holder->ResolveAttributeValue("links", targets, &configuration);
   ASSERT_EQ(result.GetErrorCount(), 1) << "one entry could not be resolved";
   EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorUnresolved);
-  EXPECT_EQ(Text(result.GetMessage()), "Sample field \"links\": cannot resolve \"urn:missing\"");
+  EXPECT_EQ(Str(result.GetMessage()), "Sample field \"links\": cannot resolve \"urn:missing\"");
   ASSERT_EQ(targets.GetCount(), 4);
   EXPECT_EQ(targets[0].GetHandle().GetObject(), p1);
-  EXPECT_EQ(Text(targets[0].GetString()), "#p1");
+  EXPECT_EQ(Str(targets[0].GetString()), "#p1");
   EXPECT_EQ(targets[1].GetHandle().GetObject(), nullptr);
-  EXPECT_EQ(Text(targets[1].GetString()), "urn:missing");
+  EXPECT_EQ(Str(targets[1].GetString()), "urn:missing");
   EXPECT_EQ(targets[2].GetHandle().GetObject(), p2);
-  EXPECT_EQ(Text(targets[2].GetString()), "dup");
+  EXPECT_EQ(Str(targets[2].GetString()), "dup");
   EXPECT_EQ(targets[3].GetHandle().GetObject(), &root);
 
   holder->AddAttributeValue("partRefs", Reference(String("dup")));
@@ -227,7 +215,7 @@ TEST_F(ReferencesTest, AbsentOrMistypedFieldsDoNotResolve) {
             kovra_api::kovraErrorWrongForm);
   EXPECT_EQ(holder->ResolveAttributeValue("nothing", target, nullptr).GetErrorCode(0),
             kovra_api::kovraErrorUnknownField);
-  EXPECT_EQ(Text(target.GetString()), "untouched");
+  EXPECT_EQ(Str(target.GetString()), "untouched");
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ using kovra_api::Object;
 using kovra_api::Result;
 using kovra_api::String;
 using sdk_test::Qualified;
-using sdk_test::Text;
+using sdk_test::Str;
 
 const ClassDescriptor* Find(const std::string& qualifiedName) {
   return Library::FindClass(String(qualifiedName.c_str()));
@@ -30,7 +30,7 @@ const ClassDescriptor* Find(const std::string& qualifiedName) {
 std::map<std::string, short> RegisteredIds() {
   std::map<std::string, short> ids;
   for (int i = 0; i < Library::GetClassCount(); ++i) {
-    ids[Text(Library::GetClassAt(i)->GetQualifiedName())] = Library::GetClassAt(i)->GetId();
+    ids[Str(Library::GetClassAt(i)->GetQualifiedName())] = Library::GetClassAt(i)->GetId();
   }
   return ids;
 }
@@ -76,13 +76,13 @@ TEST_F(RegistryTest, LibraryClassesComeFirstInTheOrderOfTheirList) {
     ASSERT_NE(d, nullptr);
     SCOPED_TRACE(entry.name);
     EXPECT_EQ(d->GetId(), i + 1);
-    EXPECT_EQ(Text(d->GetName()), entry.name);
-    EXPECT_EQ(Text(d->GetSchemaName()), std::string(entry.name) + "Type");
-    EXPECT_EQ(Text(d->GetNamespaceURI()), KOVRA_BASE_NAMESPACE_URI);
-    EXPECT_EQ(Text(d->GetPrefix()), "");
-    EXPECT_EQ(Text(d->GetBaseClass()), RegisteredBase(entry));
+    EXPECT_EQ(Str(d->GetName()), entry.name);
+    EXPECT_EQ(Str(d->GetSchemaName()), std::string(entry.name) + "Type");
+    EXPECT_EQ(Str(d->GetNamespaceURI()), KOVRA_BASE_NAMESPACE_URI);
+    EXPECT_EQ(Str(d->GetPrefix()), "");
+    EXPECT_EQ(Str(d->GetBaseClass()), RegisteredBase(entry));
     EXPECT_NE(d->GetEquivalenceClass().GetData(), nullptr);
-    EXPECT_EQ(Text(d->GetEquivalenceClass()), "");
+    EXPECT_EQ(Str(d->GetEquivalenceClass()), "");
     EXPECT_FALSE(d->HasVersion());
     EXPECT_FALSE(d->HasAbstract());
     EXPECT_FALSE(d->IsFromLinkNode());
@@ -93,7 +93,7 @@ TEST_F(RegistryTest, LibraryClassesComeFirstInTheOrderOfTheirList) {
   }
   const ClassDescriptor* idObject = Library::GetClassAt(0);
   ASSERT_EQ(idObject->GetFieldCount(), 1);
-  EXPECT_EQ(Text(idObject->GetField(0).GetName()), "id");
+  EXPECT_EQ(Str(idObject->GetField(0).GetName()), "id");
   EXPECT_EQ(idObject->GetField(0).GetKind(), kovra_api::kovraFieldString);
 }
 
@@ -163,15 +163,15 @@ TEST_F(RegistryTest, NodesBuiltLaterRegisterOnTheNextInitializeWithTheNextFreeId
   LinkNode beta(&Beta::Describe, 0);
   const std::vector<std::string> log = LogOf([] {
     const Result result = Library::Initialize();
-    EXPECT_TRUE(result.Ok()) << Text(result.GetMessage());
+    EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
   });
 
   const int count = static_cast<int>(before.size());
   ASSERT_EQ(Library::GetClassCount(), count + 2);
   const ClassDescriptor* a = Library::GetClassAt(count);
   const ClassDescriptor* b = Library::GetClassAt(count + 1);
-  EXPECT_EQ(Text(a->GetName()), "Alpha");
-  EXPECT_EQ(Text(b->GetName()), "Beta");
+  EXPECT_EQ(Str(a->GetName()), "Alpha");
+  EXPECT_EQ(Str(b->GetName()), "Beta");
   EXPECT_EQ(a->GetId(), free[0]);
   EXPECT_EQ(b->GetId(), free[1]);
   EXPECT_EQ(Alpha::classId, a->GetId()) << "the initializer kept the id it was given";
@@ -221,7 +221,7 @@ TEST_F(RegistryTest, SecondClassOfAQualifiedNameIsRefusedWhileOthersRegister) {
 
   ASSERT_EQ(result.GetErrorCount(), 1);
   EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorDuplicateClass);
-  EXPECT_EQ(Text(result.GetMessage()), "class " SDK_TEST_NAMESPACE ":Sample is already registered");
+  EXPECT_EQ(Str(result.GetMessage()), "class " SDK_TEST_NAMESPACE ":Sample is already registered");
   EXPECT_EQ(Duplicate::classId, kovra_api::kovraClassUnregistered);
   EXPECT_EQ(Find(Qualified("Sample")), original);
   EXPECT_EQ(original->GetId(), sdk_test::Sample::classId);
@@ -269,7 +269,7 @@ TEST_F(RegistryTest, IncompleteOrFailedDescriptionsAreRefused) {
     const Result result = Library::Initialize();
     ASSERT_EQ(result.GetErrorCount(), 1);
     EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorBadRegistration);
-    EXPECT_EQ(Text(result.GetMessage()), c.message);
+    EXPECT_EQ(Str(result.GetMessage()), c.message);
     EXPECT_EQ(g_flawedId, kovra_api::kovraClassUnregistered);
     EXPECT_EQ(Library::GetClassCount(), count);
     EXPECT_EQ(kovra_api::testing::LinkNodeClasses().back(), "");
@@ -292,7 +292,7 @@ TEST_F(RegistryTest, DescriptorProblemsAreReportedButTheClassRegisters) {
   const Result result = Library::Initialize();
   ASSERT_EQ(result.GetErrorCount(), 1);
   EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorBadRegistration);
-  EXPECT_EQ(Text(result.GetMessage()),
+  EXPECT_EQ(Str(result.GetMessage()),
             "class " SDK_TEST_NAMESPACE ":Troubled: field \"x\" is registered twice");
   EXPECT_NE(Find(Qualified("Troubled")), nullptr);
 }

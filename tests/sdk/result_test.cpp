@@ -6,6 +6,7 @@
 
 #include "heap_counter.h"
 #include "kovra_api/Constants.h"
+#include "support/text.h"
 
 namespace {
 
@@ -13,8 +14,7 @@ using kovra_api::Error;
 using kovra_api::Exception;
 using kovra_api::Result;
 using kovra_api::String;
-
-std::string Narrow(const String& text) { return static_cast<const char*>(text); }
+using test_support::Str;
 
 TEST(ResultTest, SuccessCarriesNoErrorAndAllocatesNothing) {
   const String& message = String::EmptyString();  // made on first use
@@ -49,10 +49,10 @@ TEST(ResultTest, KeepsEveryErrorInOrderAndJoinsTheMessages) {
   EXPECT_EQ(result.GetErrorCode(2), kovra_api::kovraErrorUnresolved);
   EXPECT_EQ(result.GetErrorCode(-1), 0);
   EXPECT_EQ(result.GetErrorCode(3), 0);
-  EXPECT_EQ(Narrow(result.GetErrorMessage(2)), "third");
+  EXPECT_EQ(Str(result.GetErrorMessage(2)), "third");
   EXPECT_EQ(result.GetErrorMessage(1).GetData(), nullptr);
   EXPECT_EQ(result.GetErrorMessage(7).GetData(), nullptr);
-  EXPECT_EQ(Narrow(result.GetMessage()), "first; third");
+  EXPECT_EQ(Str(result.GetMessage()), "first; third");
 }
 
 TEST(ResultTest, CodeAloneIsAnErrorWithoutMessage) {
@@ -78,7 +78,7 @@ TEST(ResultTest, CopiesAreIndependent) {
   const Result& self = assigned;
   assigned = self;
   EXPECT_EQ(assigned.GetErrorCount(), 2);
-  EXPECT_EQ(Narrow(assigned.GetMessage()), "original");
+  EXPECT_EQ(Str(assigned.GetMessage()), "original");
 }
 
 // A move hands the errors over without copying them and leaves a success behind.
@@ -99,7 +99,7 @@ TEST(ResultTest, MovesHandTheErrorsOverAndLeaveASuccess) {
   ASSERT_EQ(target.GetErrorCount(), 2);
   EXPECT_EQ(target.GetErrorCode(0), kovra_api::kovraErrorNoValue);
   const long afterMoves = sdk_test::HeapAllocations();
-  EXPECT_EQ(Narrow(target.GetMessage()), "first; second") << "the messages came along";
+  EXPECT_EQ(Str(target.GetMessage()), "first; second") << "the messages came along";
 
   Result& alias = target;
   target = std::move(alias);
@@ -120,7 +120,7 @@ TEST(ErrorTest, CarriesCodeAndMessage) {
   EXPECT_EQ(plain.GetMessage().GetData(), nullptr);
   const Error withText(33, String("Sample has no field \"x\""));
   EXPECT_EQ(withText.GetCode(), 33);
-  EXPECT_EQ(Narrow(withText.GetMessage()), "Sample has no field \"x\"");
+  EXPECT_EQ(Str(withText.GetMessage()), "Sample has no field \"x\"");
 }
 
 TEST(ExceptionTest, KeepsTheMessageVerbatim) {
@@ -131,7 +131,7 @@ TEST(ExceptionTest, KeepsTheMessageVerbatim) {
     const auto* exception = dynamic_cast<const Exception*>(&caught);
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(exception->GetCode(), 2);
-    EXPECT_EQ(Narrow(exception->GetMessage()), text);
+    EXPECT_EQ(Str(exception->GetMessage()), text);
     EXPECT_STREQ(caught.what(), text);
   }
 }

@@ -9,17 +9,17 @@
 
 #include "kovra_api/Array.h"
 #include "kovra_api/testing.h"
+#include "support/text.h"
 
 namespace {
 
 using kovra_api::String;
+using test_support::Str;
 
 std::vector<unsigned short> Units(const String& text) {
   if (text.GetData() == nullptr) return {};
   return std::vector<unsigned short>(text.GetData(), text.GetData() + text.GetLength());
 }
-
-std::string Narrow(const String& text) { return static_cast<const char*>(text); }
 
 TEST(StringTest, SixteenBitTextReadsToTheTerminatorOrTakesTheGivenLength) {
   const char16_t text[] = u"ab\0cd";  // an embedded zero: only an explicit length passes it
@@ -80,7 +80,7 @@ class NarrowToWideTest : public ::testing::TestWithParam<Conversion> {};
 TEST_P(NarrowToWideTest, DecodesUtf8AndRoundTrips) {
   const String text(GetParam().narrow);
   EXPECT_EQ(Units(text), GetParam().units);
-  EXPECT_EQ(Narrow(String(text.GetData(), text.GetLength())), GetParam().narrow);
+  EXPECT_EQ(Str(String(text.GetData(), text.GetLength())), GetParam().narrow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, NarrowToWideTest,
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StringTest, UnpairedSurrogatesBecomeReplacementCharactersInTheNarrowText) {
   const unsigned short lone[] = {'a', 0xD800, 'b', 0xDC00, 0};
-  EXPECT_EQ(Narrow(String(lone, -1)),
+  EXPECT_EQ(Str(String(lone, -1)),
             "a\xef\xbf\xbd"
             "b\xef\xbf\xbd");
 }
@@ -132,10 +132,10 @@ TEST(StringTest, NarrowTextFollowsEveryChange) {
 TEST(StringTest, AssignmentFromItsOwnNarrowTextIsSafe) {
   String text("caf\xc3\xa9 au lait");
   text = static_cast<const char*>(text);  // the narrow text belongs to the string being assigned
-  EXPECT_EQ(Narrow(text), "caf\xc3\xa9 au lait");
+  EXPECT_EQ(Str(text), "caf\xc3\xa9 au lait");
   const String& self = text;
   text = self;
-  EXPECT_EQ(Narrow(text), "caf\xc3\xa9 au lait");
+  EXPECT_EQ(Str(text), "caf\xc3\xa9 au lait");
 }
 
 TEST(StringTest, CopiesAndMovesKeepTheTextAndTheLiveCount) {
@@ -144,12 +144,12 @@ TEST(StringTest, CopiesAndMovesKeepTheTextAndTheLiveCount) {
     String original("value");
     String copy(original);
     String moved(std::move(original));
-    EXPECT_EQ(Narrow(copy), "value");
-    EXPECT_EQ(Narrow(moved), "value");
+    EXPECT_EQ(Str(copy), "value");
+    EXPECT_EQ(Str(moved), "value");
     EXPECT_EQ(original.GetData(), nullptr) << "a moved-from string has no data";
     String target("old");
     target = std::move(moved);
-    EXPECT_EQ(Narrow(target), "value");
+    EXPECT_EQ(Str(target), "value");
     EXPECT_EQ(kovra_api::testing::LiveStrings(), before + 4);
   }
   EXPECT_EQ(kovra_api::testing::LiveStrings(), before);
@@ -167,13 +167,13 @@ TEST(StringTest, EmptyStringIsOneSharedObjectWithAnEmptyText) {
 }
 
 TEST(StringTest, FormatFillsLikePrintf) {
-  EXPECT_EQ(Narrow(String::Format("%s is not a valid %s", "Face", "eRefEntityType")),
+  EXPECT_EQ(Str(String::Format("%s is not a valid %s", "Face", "eRefEntityType")),
             "Face is not a valid eRefEntityType");
-  EXPECT_EQ(Narrow(String::Format("%d-%05.1f-%c-%%", 42, 3.14159, 'x')), "42-003.1-x-%");
+  EXPECT_EQ(Str(String::Format("%d-%05.1f-%c-%%", 42, 3.14159, 'x')), "42-003.1-x-%");
   EXPECT_EQ(Units(String::Format("%s", "caf\xc3\xa9")),
             (std::vector<unsigned short>{'c', 'a', 'f', 0x00E9}));
   const std::string longText(5000, 'q');
-  EXPECT_EQ(Narrow(String::Format("<%s>", longText.c_str())), "<" + longText + ">");
+  EXPECT_EQ(Str(String::Format("<%s>", longText.c_str())), "<" + longText + ">");
   const String empty = String::Format("%s", "");
   EXPECT_NE(empty.GetData(), nullptr);
   EXPECT_TRUE(empty.IsEmpty());
@@ -256,9 +256,9 @@ TEST(StringTest, SurvivesRelocationAsRawBytes) {
       (void)static_cast<const char*>(
           strings[i]);  // fill the narrow cache before the next relocation
     }
-    for (int i = 0; i < 30; ++i) EXPECT_EQ(Narrow(strings[i]), std::to_string(i));
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(Str(strings[i]), std::to_string(i));
     strings.RemoveAt(0);
-    EXPECT_EQ(Narrow(strings[0]), "1");
+    EXPECT_EQ(Str(strings[0]), "1");
   }
   EXPECT_EQ(kovra_api::testing::LiveStrings(), before);
 }
@@ -291,7 +291,7 @@ TEST(StringTest, EveryConstructionKeepsTheWholeTextAroundTheInlineLength) {
       EXPECT_EQ(s->GetLength(), units);
       EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(s->GetData()), units), text);
       EXPECT_EQ(s->GetData()[units], 0) << "zero-terminated";
-      EXPECT_EQ(Narrow(*s), narrow);
+      EXPECT_EQ(Str(*s), narrow);
     }
   }
   // Fewer units than bytes: two-byte characters up to the inline length and one past it.
@@ -301,7 +301,7 @@ TEST(StringTest, EveryConstructionKeepsTheWholeTextAroundTheInlineLength) {
     const String text(narrow.c_str());
     EXPECT_EQ(text.GetLength(), units);
     EXPECT_EQ(Units(text), std::vector<unsigned short>(units, 0x00E9));
-    EXPECT_EQ(Narrow(text), narrow);
+    EXPECT_EQ(Str(text), narrow);
   }
 }
 
@@ -328,7 +328,7 @@ TEST(StringTest, NarrowTextOfEveryLengthAndAnyPlaceOfAWideCharacter) {
       String text("x");
       text = wide.c_str();
       EXPECT_EQ(Units(text), expected);
-      EXPECT_EQ(Narrow(text), wide);
+      EXPECT_EQ(Str(text), wide);
     }
   }
 }
@@ -367,7 +367,7 @@ TEST(StringTest, CopiesAndMovesAcrossTheInlineLength) {
     const std::u16string text = TextOf(units);
     return s.GetData() != nullptr && s.GetLength() == units &&
            std::u16string(reinterpret_cast<const char16_t*>(s.GetData()), units) == text &&
-           s.GetData()[units] == 0 && Narrow(s) == std::string(text.begin(), text.end());
+           s.GetData()[units] == 0 && Str(s) == std::string(text.begin(), text.end());
   };
   const int strings = kovra_api::testing::LiveStrings();
   const long blocks = AllocatorBlocks();
@@ -390,7 +390,7 @@ TEST(StringTest, CopiesAndMovesAcrossTheInlineLength) {
       EXPECT_TRUE(same(constructed, from));
       EXPECT_EQ(moved.GetData(), nullptr);
       moved = "reused";  // a moved-from string takes a new text
-      EXPECT_EQ(Narrow(moved), "reused");
+      EXPECT_EQ(Str(moved), "reused");
     }
   }
   EXPECT_EQ(kovra_api::testing::LiveStrings(), strings);
@@ -405,11 +405,11 @@ TEST(StringTest, SelfAssignmentKeepsTheText) {
     String s(narrow.c_str());
     String& alias = s;
     s = alias;
-    EXPECT_EQ(Narrow(s), narrow);
+    EXPECT_EQ(Str(s), narrow);
     s = std::move(alias);
-    EXPECT_EQ(Narrow(s), narrow);
+    EXPECT_EQ(Str(s), narrow);
     s = static_cast<const char*>(s);  // its own narrow form
-    EXPECT_EQ(Narrow(s), narrow);
+    EXPECT_EQ(Str(s), narrow);
     EXPECT_EQ(s.GetLength(), units);
   }
 }
@@ -437,7 +437,7 @@ TEST(StringTest, InlineAndHeldTextsSurviveRelocationAsRawBytes) {
         const String& s = array[i];
         const auto* data = reinterpret_cast<const char16_t*>(s.GetData());
         ASSERT_EQ(std::u16string(data, s.GetLength()), text) << i;
-        EXPECT_EQ(Narrow(s), std::string(text.begin(), text.end())) << i;
+        EXPECT_EQ(Str(s), std::string(text.begin(), text.end())) << i;
       }
     };
     check(0);

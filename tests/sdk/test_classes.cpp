@@ -75,13 +75,26 @@ kovra_api::LinkNode subAssemblyNode(&SubAssembly::Describe, 0);
 
 void RegisterTestClasses() {
   const kovra_api::Result result = kovra_api::Library::Initialize();
-  ASSERT_TRUE(result.Ok()) << Text(result.GetMessage());
+  ASSERT_TRUE(result.Ok()) << Str(result.GetMessage());
   ASSERT_GT(Sample::classId, 0);
   ASSERT_GT(SubAssembly::classId, 0);
 }
 
 kovra_api::Object* Create(const std::string& qualifiedName) {
   return kovra_api::Library::CreateObject(String(qualifiedName.c_str()));
+}
+
+kovra_api::Object* Add(kovra_api::Object& owner, const std::string& cls, const std::string& key) {
+  kovra_api::Object* child = nullptr;
+  const kovra_api::Result result = owner.AddElement(S(cls), S(key), child);
+  EXPECT_TRUE(result.Ok()) << Str(result.GetMessage());
+  return child;
+}
+
+kovra_api::Object* AddPart(kovra_api::Object& owner, const std::string& key, const char* id) {
+  kovra_api::Object* part = Add(owner, Qualified("Part"), key);
+  if (part != nullptr) part->SetAttributeValue("id", String(id));
+  return part;
 }
 
 }  // namespace sdk_test

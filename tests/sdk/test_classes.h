@@ -8,8 +8,11 @@
 
 #include "kovra60/LibraryClasses.h"
 #include "kovra_api/kovra_api.h"
+#include "support/text.h"
 
 namespace sdk_test {
+
+using test_support::Str;
 
 #define SDK_TEST_NAMESPACE "urn:kovra-test"
 
@@ -123,15 +126,17 @@ struct Registration {
   Registration() { RegisterTestClasses(); }
 };
 
-// The text of a library string, for comparisons in expectations.
-inline std::string Text(const kovra_api::String& text) {
-  return std::string(static_cast<const char*>(text));
-}
-
 // A library string of a text, for the arguments of library calls.
 inline kovra_api::String S(const std::string& text) { return kovra_api::String(text.c_str()); }
 
 // Objects by class name through the registry, as documents create them.
 kovra_api::Object* Create(const std::string& qualifiedName);
+
+// A new child of owner, of class cls (qualified), filed under key; a refusal fails the test and
+// gives null.
+kovra_api::Object* Add(kovra_api::Object& owner, const std::string& cls, const std::string& key);
+
+// A new part under key whose id is id (null when the library refuses the child).
+kovra_api::Object* AddPart(kovra_api::Object& owner, const std::string& key, const char* id);
 
 }  // namespace sdk_test

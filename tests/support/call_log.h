@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/text.h"
+
 namespace test_support {
 
 using Log = std::vector<std::string>;
@@ -19,8 +21,6 @@ using Log = std::vector<std::string>;
 // The base namespace URI (core schema and library classes) and the business namespace URI.
 inline const std::string kCore = KOVRA_BASE_NAMESPACE_URI;
 inline const std::string kBusiness = KOVRA_SCHEMAS_BASE_URI "/Schemas/KOVRABusinessSchema";
-
-inline std::string Str(const kovra_api::String& text) { return static_cast<const char*>(text); }
 
 // The library's log of what the callable does.
 template <class F>

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the frame tests share, on the families description (tests/frame/families.toml): its names,
-// the registration fixture, and readers for object calls, stored lists and live temporaries.
+// the registration fixture, and readers for object calls and stored lists.
 
 #include <gtest/gtest.h>
 #include <kovra_api/kovra_api.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/live_counts.h"
 #include "support/readers.h"
 
 namespace frame_test {
@@ -57,21 +58,6 @@ inline std::vector<double> StoredDoubles(const kovra_api::Object& object, const 
   kovra_api::Array<double> list;
   object.GetAttributeValue(kovra_api::String(name), list);
   return std::vector<double>(list.GetStorage(), list.GetStorage() + list.GetCount());
-}
-
-// Live library strings and references: a member that throws must release its temporaries.
-struct LiveCounts {
-  int strings;
-  int references;
-  bool operator==(const LiveCounts& other) const {
-    return strings == other.strings && references == other.references;
-  }
-};
-
-inline LiveCounts Live() { return {kt::LiveStrings(), kt::LiveReferences()}; }
-
-inline void PrintTo(const LiveCounts& counts, std::ostream* os) {
-  *os << "{strings " << counts.strings << ", references " << counts.references << "}";
 }
 
 }  // namespace frame_test
