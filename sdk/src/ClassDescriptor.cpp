@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "CallLog.h"
 #include "DescriptorFacts.h"
-#include "Internal.h"
+#include "Text.h"
 
 namespace kovra_api {
 namespace {

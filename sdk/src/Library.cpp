@@ -4,9 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "Access.h"
 #include "DescriptorFacts.h"
-#include "Internal.h"
 #include "Registry.h"
+#include "Text.h"
 #include "kovra_api/Constants.h"
 #include "kovra_api/Object.h"
 

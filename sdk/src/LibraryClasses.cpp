@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "CallLog.h"
 #include "ClassData.h"
-#include "Internal.h"
+#include "HandleLink.h"
 #include "Registry.h"
 #include "kovra_api/Constants.h"
 

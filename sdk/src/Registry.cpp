@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Internal.h"
+#include "Text.h"
 #include "kovra_api/Constants.h"
 
 namespace kovra_api {
