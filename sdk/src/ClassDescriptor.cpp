@@ -4,6 +4,7 @@
 
 #include "CallLog.h"
 #include "DescriptorFacts.h"
+#include "Registry.h"
 #include "Text.h"
 
 namespace kovra_api {
@@ -262,10 +263,7 @@ const String& ClassDescriptor::GetNamespaceURI() const { return facts_->namespac
 const String& ClassDescriptor::GetPrefix() const { return facts_->prefix; }
 
 String ClassDescriptor::GetQualifiedName() const {
-  std::u16string qualified(internal::View(facts_->namespaceUri));
-  qualified += u':';
-  qualified += internal::View(facts_->name);
-  return internal::FromUtf16(qualified);
+  return internal::FromUtf16(internal::QualifiedName(*this));
 }
 
 MakeFunction ClassDescriptor::GetMakeFunction() const { return facts_->make; }

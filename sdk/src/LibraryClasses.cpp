@@ -83,7 +83,7 @@ void RegisterLibraryClasses(Registry& registry) {
     if (std::strcmp(entry.name, "IdObject") == 0) {
       descriptor->RegisterField(String("id"), kovraFieldString);
     }
-    registry.library.push_back(registry.Add(descriptor, nullptr));
+    registry.library.push_back(registry.Add(descriptor));
   }
 }
 
