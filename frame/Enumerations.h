@@ -3,6 +3,7 @@
 // The behaviour of every enumeration class. A class's members pass their value pointer and kept
 // text (EnumBase's data), their value table (null-terminated, "unset" first) and their own
 // message format.
+// Like the library's EnumTable, kept apart: a module may use only the library's public interface.
 
 #include <kovra_api/EnumBase.h>
 #include <kovra_api/String.h>

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "Internal.h"
+#include "Hooks.h"
 #include "kovra_api/testing.h"
 
 namespace kovra_api {

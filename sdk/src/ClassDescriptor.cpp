@@ -1,9 +1,12 @@
 #include "kovra_api/ClassDescriptor.h"
 
+#include <memory>
 #include <string>
 
+#include "CallLog.h"
 #include "DescriptorFacts.h"
-#include "Internal.h"
+#include "Registry.h"
+#include "Text.h"
 
 namespace kovra_api {
 namespace {
@@ -15,6 +18,15 @@ std::string LogText(const String& text) {
 
 void LogCall(const char* call, const std::string& arguments) {
   internal::Log(std::string(call) + "(" + arguments + ")");
+}
+
+// The texts most fields lack are kept out of line, made when first given.
+void Keep(std::unique_ptr<String>& kept, const String& text) {
+  if (kept != nullptr) {
+    *kept = text;
+  } else {
+    kept.reset(new String(text));
+  }
 }
 
 }  // namespace
@@ -182,11 +194,7 @@ void ClassDescriptor::SetFieldClass(const String& name, const String& fieldClass
   }
   auto* field = facts_->FacetTarget("SetFieldClass", name);
   if (field == nullptr) return;
-  if (field->fieldClass != nullptr) {
-    *field->fieldClass = fieldClass;
-  } else {
-    field->fieldClass.reset(new String(fieldClass));
-  }
+  Keep(field->fieldClass, fieldClass);
   field->hasClass = true;
 }
 
@@ -210,42 +218,37 @@ void ClassDescriptor::SetFieldAllowedValues(const String& name, const char* cons
   for (std::size_t i = 0; i < count; ++i) field->allowedValues.emplace_back(values[i]);
 }
 
+// The facets that are one number: logged alike, then kept in the facts of the field.
+FieldDescriptor::Facts* ClassDescriptor::Facts::NumberFacetTarget(const char* facet,
+                                                                  const String& fieldName,
+                                                                  int number) {
+  if (internal::Logging()) LogCall(facet, LogText(fieldName) + ", " + std::to_string(number));
+  return FacetTarget(facet, fieldName);
+}
+
 void ClassDescriptor::SetFieldLength(const String& name, int length) {
-  if (internal::Logging()) LogCall("SetFieldLength", LogText(name) + ", " + std::to_string(length));
-  auto* field = facts_->FacetTarget("SetFieldLength", name);
+  auto* field = facts_->NumberFacetTarget("SetFieldLength", name, length);
   if (field == nullptr) return;
   field->hasLength = true;
   field->length = length;
 }
 
 void ClassDescriptor::SetFieldRequired(const String& name, int required) {
-  if (internal::Logging()) {
-    LogCall("SetFieldRequired", LogText(name) + ", " + std::to_string(required));
-  }
-  auto* field = facts_->FacetTarget("SetFieldRequired", name);
-  if (field == nullptr) return;
-  field->required = required;
+  auto* field = facts_->NumberFacetTarget("SetFieldRequired", name, required);
+  if (field != nullptr) field->required = required;
 }
 
 void ClassDescriptor::SetFieldDefault(const String& name, const String& text) {
   if (internal::Logging()) LogCall("SetFieldDefault", LogText(name) + ", " + LogText(text));
   auto* field = facts_->FacetTarget("SetFieldDefault", name);
   if (field == nullptr) return;
-  if (field->defaultText != nullptr) {
-    *field->defaultText = text;
-  } else {
-    field->defaultText.reset(new String(text));
-  }
+  Keep(field->defaultText, text);
   field->hasDefault = true;
 }
 
 void ClassDescriptor::SetFieldDeprecated(const String& name, int deprecated) {
-  if (internal::Logging()) {
-    LogCall("SetFieldDeprecated", LogText(name) + ", " + std::to_string(deprecated));
-  }
-  auto* field = facts_->FacetTarget("SetFieldDeprecated", name);
-  if (field == nullptr) return;
-  field->deprecated = deprecated;
+  auto* field = facts_->NumberFacetTarget("SetFieldDeprecated", name, deprecated);
+  if (field != nullptr) field->deprecated = deprecated;
 }
 
 // --- ClassDescriptor: what the library reads back
@@ -261,10 +264,7 @@ const String& ClassDescriptor::GetNamespaceURI() const { return facts_->namespac
 const String& ClassDescriptor::GetPrefix() const { return facts_->prefix; }
 
 String ClassDescriptor::GetQualifiedName() const {
-  std::u16string qualified(internal::View(facts_->namespaceUri));
-  qualified += u':';
-  qualified += internal::View(facts_->name);
-  return internal::FromUtf16(qualified);
+  return internal::FromUtf16(internal::QualifiedName(*this));
 }
 
 MakeFunction ClassDescriptor::GetMakeFunction() const { return facts_->make; }

@@ -70,6 +70,10 @@ struct ClassDescriptor::Facts {
 
   // The facts of a registered field, or null after noting the problem.
   FieldDescriptor::Facts* FacetTarget(const char* facet, const String& fieldName);
+  // The same for a facet that is one number, after logging the call that gives it. Not exported
+  // with the descriptor's members: only the library calls it.
+  __attribute__((visibility("hidden"))) FieldDescriptor::Facts* NumberFacetTarget(
+      const char* facet, const String& fieldName, int number);
 };
 
 }  // namespace kovra_api

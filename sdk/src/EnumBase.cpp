@@ -2,7 +2,8 @@
 
 #include <atomic>
 
-#include "Internal.h"
+#include "CallLog.h"
+#include "Text.h"
 
 namespace kovra_api {
 namespace {

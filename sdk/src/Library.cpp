@@ -4,9 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "Access.h"
 #include "DescriptorFacts.h"
-#include "Internal.h"
 #include "Registry.h"
+#include "Text.h"
 #include "kovra_api/Constants.h"
 #include "kovra_api/Object.h"
 
@@ -43,12 +44,7 @@ int Refusal(const ClassDescriptor& descriptor, int described, short id, std::str
     why = "class " + Label(descriptor) + " was refused: its initializer changed the class id";
     return kovraErrorBadRegistration;
   }
-  const std::u16string_view uri = internal::View(descriptor.GetNamespaceURI());
-  const std::u16string_view name = internal::View(descriptor.GetName());
-  qualified.reserve(uri.size() + 1 + name.size());
-  qualified += uri;
-  qualified += u':';
-  qualified += name;
+  qualified = internal::QualifiedName(descriptor);
   if (internal::FindClassInfo(qualified) != nullptr) {
     why = "class " + Label(descriptor) + " is already registered";
     return kovraErrorDuplicateClass;
@@ -94,7 +90,7 @@ Result Library::Initialize() {
       result.AddError(Error(kovraErrorBadRegistration, String(text.c_str())));
     }
     node->descriptor_ = descriptor.get();
-    registry.Add(descriptor.release(), node, std::move(qualified));
+    registry.Add(descriptor.release(), std::move(qualified));
   }
   return result;
 }

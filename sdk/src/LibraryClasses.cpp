@@ -2,8 +2,9 @@
 
 #include <cstring>
 
+#include "CallLog.h"
 #include "ClassData.h"
-#include "Internal.h"
+#include "HandleLink.h"
 #include "Registry.h"
 #include "kovra_api/Constants.h"
 
@@ -82,7 +83,7 @@ void RegisterLibraryClasses(Registry& registry) {
     if (std::strcmp(entry.name, "IdObject") == 0) {
       descriptor->RegisterField(String("id"), kovraFieldString);
     }
-    registry.library.push_back(registry.Add(descriptor, nullptr));
+    registry.library.push_back(registry.Add(descriptor));
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <string>
 
-#include "Internal.h"
+#include "Access.h"
+#include "CallLog.h"
 #include "Registry.h"
+#include "Text.h"
 
 namespace kovra_api {
 namespace {

@@ -4,8 +4,12 @@
 #include <map>
 #include <string>
 
+#include "Access.h"
 #include "ClassData.h"
-#include "Internal.h"
+#include "HandleLink.h"
+#include "LiveCounts.h"
+#include "ObjectReferences.h"
+#include "Text.h"
 
 namespace kovra_api {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Internal.h"
+#include "Text.h"
 #include "kovra_api/Constants.h"
 
 namespace kovra_api {
@@ -37,13 +37,8 @@ Shape ShapeOf(const FieldDescriptor& field) {
   }
 }
 
-ClassInfo::ClassInfo(ClassDescriptor* descriptor, LinkNode* node)
-    : ClassInfo(descriptor, node,
-                std::u16string(View(descriptor->GetNamespaceURI())) + u":" +
-                    std::u16string(View(descriptor->GetName()))) {}
-
-ClassInfo::ClassInfo(ClassDescriptor* descriptor, LinkNode* node, std::u16string qualified)
-    : descriptor(descriptor), node(node), qualified(std::move(qualified)) {}
+ClassInfo::ClassInfo(ClassDescriptor* descriptor, std::u16string qualified)
+    : descriptor(descriptor), qualified(std::move(qualified)) {}
 
 ClassInfo::~ClassInfo() { delete descriptor; }
 
@@ -149,19 +144,12 @@ short Registry::NextFreeId() const {
   return next <= 32767 ? static_cast<short>(next) : 0;
 }
 
-ClassInfo* Registry::Add(ClassDescriptor* descriptor, LinkNode* node) {
-  const std::u16string_view uri = View(descriptor->GetNamespaceURI());
-  const std::u16string_view name = View(descriptor->GetName());
-  std::u16string qualified;
-  qualified.reserve(uri.size() + 1 + name.size());
-  qualified += uri;
-  qualified += u':';
-  qualified += name;
-  return Add(descriptor, node, std::move(qualified));
+ClassInfo* Registry::Add(ClassDescriptor* descriptor) {
+  return Add(descriptor, QualifiedName(*descriptor));
 }
 
-ClassInfo* Registry::Add(ClassDescriptor* descriptor, LinkNode* node, std::u16string qualified) {
-  classes.push_back(std::make_unique<ClassInfo>(descriptor, node, std::move(qualified)));
+ClassInfo* Registry::Add(ClassDescriptor* descriptor, std::u16string qualified) {
+  classes.push_back(std::make_unique<ClassInfo>(descriptor, std::move(qualified)));
   ClassInfo* info = classes.back().get();
   byName.emplace(info->qualified, info);
   const short id = descriptor->GetId();

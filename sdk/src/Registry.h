@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Text.h"
 #include "kovra_api/ClassDescriptor.h"
-#include "kovra_api/LinkNode.h"
 #include "kovra_api/String.h"
 
 namespace kovra_api {
@@ -32,6 +32,19 @@ enum class Shape : unsigned char {
 
 Shape ShapeOf(const FieldDescriptor& field);
 
+// A class's qualified name: its namespace URI, ':', its name. The registry files classes under it,
+// and bases and the classes of element fields are named by it.
+inline std::u16string QualifiedName(const ClassDescriptor& descriptor) {
+  const std::u16string_view uri = View(descriptor.GetNamespaceURI());
+  const std::u16string_view name = View(descriptor.GetName());
+  std::u16string qualified;
+  qualified.reserve(uri.size() + 1 + name.size());
+  qualified += uri;
+  qualified += u':';
+  qualified += name;
+  return qualified;
+}
+
 struct FieldInfo {
   const FieldDescriptor* field;
   Shape shape;
@@ -42,15 +55,13 @@ struct FieldInfo {
 // class of the name that ended the chain (a base registered after the class) is added.
 class ClassInfo {
  public:
-  ClassInfo(ClassDescriptor* descriptor, LinkNode* node);
-  ClassInfo(ClassDescriptor* descriptor, LinkNode* node, std::u16string qualified);
+  ClassInfo(ClassDescriptor* descriptor, std::u16string qualified);
   ClassInfo(const ClassInfo&) = delete;
   ClassInfo& operator=(const ClassInfo&) = delete;
   ~ClassInfo();
 
   ClassDescriptor* const descriptor;  // owned
-  LinkNode* const node;               // null for the library's own classes
-  const std::u16string qualified;
+  const std::u16string qualified;     // QualifiedName(*descriptor)
 
   const char* Name() const { return descriptor->GetName(); }
   const FieldInfo* FindField(std::u16string_view name) const;
@@ -98,9 +109,9 @@ struct Registry {
   std::vector<ClassInfo*> library;  // the library's own classes, in the order of their list
 
   short NextFreeId() const;  // 0: none left
-  ClassInfo* Add(ClassDescriptor* descriptor, LinkNode* node);
+  ClassInfo* Add(ClassDescriptor* descriptor);
   // The same, with the qualified name the caller built already.
-  ClassInfo* Add(ClassDescriptor* descriptor, LinkNode* node, std::u16string qualified);
+  ClassInfo* Add(ClassDescriptor* descriptor, std::u16string qualified);
   void Remove(const ClassDescriptor* descriptor);
 };
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Internal.h"
+#include "Text.h"
 
 namespace kovra_api {
 

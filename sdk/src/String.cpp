@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Internal.h"
+#include "Access.h"
+#include "LiveCounts.h"
 #include "kovra_api/Allocator.h"
 
 namespace kovra_api {

@@ -2,7 +2,11 @@
 
 #include <utility>
 
-#include "Internal.h"
+#include "Access.h"
+#include "CallLog.h"
+#include "Hooks.h"
+#include "LiveCounts.h"
+#include "Text.h"
 #include "kovra_api/ClassDescriptor.h"
 
 namespace kovra_api {

@@ -90,9 +90,6 @@ class KOVRA_API Object : public Allocator {
   const ClassDescriptor* GetDescriptor() const;  // null when unbound
 
  private:
-  template <class Text>
-  Result StoreText(const String& name, Text&& value);
-
   ClassData* data_;
 };
 

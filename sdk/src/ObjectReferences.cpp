@@ -1,0 +1,205 @@
+// Object's references: how they read back, which targets an ID-reference field takes, and how
+// they are resolved.
+
+#include "ObjectReferences.h"
+
+#include <string_view>
+#include <vector>
+
+#include "Access.h"
+#include "ClassData.h"
+#include "ObjectCalls.h"
+#include "kovra60/LibraryClasses.h"
+
+namespace kovra_api {
+namespace internal {
+
+const String* StoredId(const Object* object) {
+  if (dynamic_cast<const kovra60::IdObject*>(object) == nullptr) return nullptr;
+  const ClassData* data = object->GetImplementation();
+  if (data->cls == nullptr) return nullptr;
+  const FieldInfo* info = data->cls->FindField(u"id");
+  if (info == nullptr) return nullptr;
+  const auto* id = data->Find(info->field);
+  const String* text = id != nullptr ? std::get_if<String>(id) : nullptr;
+  return text != nullptr && !text->IsEmpty() ? text : nullptr;
+}
+
+String TextOf(const Reference& reference) {
+  const Object* target = ReferenceAccess::Target(reference);
+  if (target == nullptr) return reference.GetString();
+  const String& text = ReferenceAccess::Text(reference);
+  if (!text.IsEmpty() && !ReferenceAccess::TextOfTarget(reference)) return text;
+  const String* id = StoredId(target);
+  return id != nullptr ? *id : text;
+}
+
+// A live handle comes back with its target's id as the library's text; a handle whose target is
+// gone comes back as the text it reads as, without an object.
+Reference ReadBack(const Reference& stored) {
+  if (ReferenceAccess::Target(stored) == nullptr) return Reference(TextOf(stored));
+  Reference copy;
+  ReferenceAccess::Assign(copy, TextOf(stored), ReferenceAccess::HandleOf(stored),
+                          ReferenceAccess::Text(stored).IsEmpty());
+  return copy;
+}
+
+namespace {
+
+// Whether an ID-reference field takes the target: an IdObject of the field's class (or of a class
+// derived from it); without a class facet any IdObject.
+bool TakesTarget(const FieldDescriptor& field, const Object* target) {
+  if (dynamic_cast<const kovra60::IdObject*>(target) == nullptr) return false;
+  const ClassInfo* cls = target->GetImplementation()->cls;
+  if (!field.HasClass()) return true;
+  return cls != nullptr && cls->IsOrDerivesFrom(View(field.GetClass()));
+}
+
+Result WrongTarget(const ClassInfo& cls, const String& name, const FieldDescriptor& field,
+                   const Object* target) {
+  const ClassInfo* targetClass = target->GetImplementation()->cls;
+  const std::string takes = field.HasClass() ? Quoted(field.GetClass()) : std::string("IdObject");
+  const std::string given =
+      dynamic_cast<const kovra60::IdObject*>(target) == nullptr && targetClass != nullptr
+          ? ClassName(targetClass) + " (no IdObject)"
+          : ClassName(targetClass);
+  return Failure(kovraErrorWrongTarget, ClassName(&cls) + " field " + Quoted(name) +
+                                            " takes objects of " + takes + ", not " + given);
+}
+
+}  // namespace
+
+// Without the library's texts each stored handle keeps following its object.
+bool Storable(const ClassInfo& cls, const String& name, const FieldDescriptor& field,
+              std::vector<Reference>& references, Result& failure) {
+  const bool idKind = IsIdKind(field);
+  for (Reference& reference : references) {
+    const Object* target = ReferenceAccess::Target(reference);
+    if (idKind && target != nullptr && !TakesTarget(field, target)) {
+      failure = WrongTarget(cls, name, field, target);
+      return false;
+    }
+    ReferenceAccess::DropTextOfTarget(reference);
+  }
+  return true;
+}
+
+namespace {
+
+// --- Resolution
+
+Object* Root(const Object* object) {
+  const Object* root = object;
+  while (root->GetOwner() != nullptr) root = root->GetOwner();
+  return const_cast<Object*>(root);
+}
+
+// Depth first in child order, the root itself first.
+Object* FindById(Object* root, std::u16string_view id) {
+  std::vector<Object*> pending{root};
+  while (!pending.empty()) {
+    Object* object = pending.back();
+    pending.pop_back();
+    const String* stored = StoredId(object);
+    if (stored != nullptr && View(*stored) == id) return object;
+    const auto& children = object->GetImplementation()->children;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(it->object);
+  }
+  return nullptr;
+}
+
+Object* Target(const Object& from, const Reference& reference, bool idKind,
+               Configuration* configuration) {
+  if (Object* object = ReferenceAccess::Target(reference)) return object;
+  const String text = TextOf(reference);
+  if (text.IsEmpty()) return nullptr;
+  if (idKind) return FindById(Root(&from), View(text));
+  if (configuration != nullptr) {
+    if (Object* object = configuration->Resolve(text)) return object;
+  }
+  const std::u16string_view uri = View(text);
+  if (uri.size() > 1 && uri[0] == u'#') return FindById(Root(&from), uri.substr(1));
+  return nullptr;
+}
+
+// A resolved reference: the stored text (or the target's id) with a handle on the object found.
+void AssignResolved(Reference& resolved, const Reference& stored, Object* object) {
+  if (object != nullptr && object == ReferenceAccess::Target(stored)) {
+    ReferenceAccess::Assign(resolved, TextOf(stored), ReferenceAccess::HandleOf(stored),
+                            ReferenceAccess::Text(stored).IsEmpty());
+  } else {
+    ReferenceAccess::Assign(resolved, TextOf(stored), Handle(object), false);
+  }
+}
+
+std::string Unresolved(const ClassInfo& cls, const String& name, const Reference& reference) {
+  const String text = TextOf(reference);
+  return ClassName(&cls) + " field " + Quoted(name) + ": cannot resolve " +
+         (text.IsEmpty() ? std::string("an empty reference") : Quoted(text));
+}
+
+}  // namespace
+}  // namespace internal
+
+using internal::FieldInfo;
+using internal::Shape;
+
+Result Object::ResolveAttributeValue(const String& name, Reference& target,
+                                     Configuration* configuration) {
+  if (internal::Logging()) internal::LogCall("ResolveAttributeValue", name, "Reference");
+  Result result;
+  const FieldInfo* info = internal::Attribute(
+      *data_, "ResolveAttributeValue", name, internal::Bit(Shape::kReference), "Reference", result);
+  if (info == nullptr) return result;
+  const ClassData::Value* stored = data_->Find(info->field);
+  if (stored == nullptr) return internal::NoValue(*data_->cls, name);
+  const Reference& reference = std::get<Reference>(*stored);
+  Object* object =
+      internal::Target(*this, reference, internal::IsIdKind(*info->field), configuration);
+  if (object == nullptr) {
+    return internal::Failure(kovraErrorUnresolved,
+                             internal::Unresolved(*data_->cls, name, reference));
+  }
+  Reference resolved;
+  internal::AssignResolved(resolved, reference, object);
+  target = resolved;
+  return result;
+}
+
+// Every entry in order; an entry that cannot be resolved keeps its text without a handle and adds
+// an error. A single reference gives a list of one.
+Result Object::ResolveAttributeValue(const String& name, Array<Reference>& targets,
+                                     Configuration* configuration) {
+  if (internal::Logging()) internal::LogCall("ResolveAttributeValue", name, "Reference[]");
+  Result result;
+  const FieldInfo* info = internal::Attribute(
+      *data_, "ResolveAttributeValue", name,
+      internal::Bit(Shape::kReference) | internal::Bit(Shape::kReferences), "Reference[]", result);
+  if (info == nullptr) return result;
+  const ClassData::Value* stored = data_->Find(info->field);
+  if (stored == nullptr) return internal::NoValue(*data_->cls, name);
+  std::vector<const Reference*> entries;
+  if (const Reference* single = std::get_if<Reference>(stored)) {
+    entries.push_back(single);
+  } else {
+    for (const Reference& entry : std::get<std::vector<Reference>>(*stored)) {
+      entries.push_back(&entry);
+    }
+  }
+  const bool idKind = internal::IsIdKind(*info->field);
+  std::vector<Reference> resolved;
+  for (const Reference* entry : entries) {
+    Reference item;
+    Object* object = internal::Target(*this, *entry, idKind, configuration);
+    internal::AssignResolved(item, *entry, object);
+    if (object == nullptr) {
+      result.AddError(Error(kovraErrorUnresolved,
+                            String(internal::Unresolved(*data_->cls, name, *entry).c_str())));
+    }
+    resolved.push_back(item);
+  }
+  internal::Replace(targets, resolved);
+  return result;
+}
+
+}  // namespace kovra_api

@@ -1,0 +1,256 @@
+// Object's values: reading, writing, resetting and appending the values of attribute fields.
+//
+// An absent value fails to read and leaves the out-parameter alone (a registered default is a fact
+// of the class for documents, not a value of the object); an absent list reads as an empty list.
+// Writes check no required flags, allowed values or lengths.
+
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "ClassData.h"
+#include "ObjectCalls.h"
+#include "ObjectReferences.h"
+
+namespace kovra_api {
+namespace internal {
+namespace {
+
+using Value = ClassData::Value;
+
+// What the accessors of one value form differ in: the shapes of field it fits (kShapes), its
+// label in the log and in messages (kLabel), whether it is a list (kList), how a stored value is
+// read into the out-parameter (Read) and how a given one is stored (Store).
+template <class T>
+struct Form;
+
+// A value stored as it is given.
+template <class T, Shape shape>
+struct Plain {
+  static constexpr ShapeMask kShapes = Bit(shape);
+  static constexpr bool kList = false;
+  static void Read(const Value& stored, T& value) { value = std::get<T>(stored); }
+  static void Store(ClassData& data, const FieldInfo& info, const String&, const T& value,
+                    Result&) {
+    data.Store(info.field, value);
+  }
+};
+
+// A list of numbers, stored as a copy of the caller's array.
+template <class T, Shape shape>
+struct Numbers {
+  static constexpr ShapeMask kShapes = Bit(shape);
+  static constexpr bool kList = true;
+  static void Read(const Value& stored, Array<T>& values) {
+    Replace(values, std::get<std::vector<T>>(stored));
+  }
+  static void Store(ClassData& data, const FieldInfo& info, const String&, const Array<T>& values,
+                    Result&) {
+    data.Store(info.field, Copy(values));
+  }
+};
+
+template <>
+struct Form<int> : Plain<int, Shape::kInt> {
+  static constexpr const char* kLabel = "int";
+};
+
+template <>
+struct Form<double> : Plain<double, Shape::kDouble> {
+  static constexpr const char* kLabel = "double";
+};
+
+template <>
+struct Form<Vector> : Plain<Vector, Shape::kVector> {
+  static constexpr const char* kLabel = "Vector";
+};
+
+template <>
+struct Form<Array<int>> : Numbers<int, Shape::kInts> {
+  static constexpr const char* kLabel = "int[]";
+};
+
+template <>
+struct Form<Array<double>> : Numbers<double, Shape::kDoubles> {
+  static constexpr const char* kLabel = "double[]";
+};
+
+// A text field, or a reference field read as its text; a reference field keeps a text written to
+// it as a text reference.
+template <>
+struct Form<String> {
+  static constexpr ShapeMask kShapes = Bit(Shape::kText) | Bit(Shape::kReference);
+  static constexpr const char* kLabel = "String";
+  static constexpr bool kList = false;
+  static void Read(const Value& stored, String& value) {
+    if (const String* text = std::get_if<String>(&stored)) {
+      value = *text;
+    } else {
+      value = TextOf(std::get<Reference>(stored));
+    }
+  }
+  template <class Text>
+  static void Store(ClassData& data, const FieldInfo& info, const String&, Text&& value, Result&) {
+    if (info.shape == Shape::kReference) {
+      data.Store(info.field, Reference(value));
+    } else {
+      data.Store(info.field, std::forward<Text>(value));
+    }
+  }
+};
+
+template <>
+struct Form<Reference> {
+  static constexpr ShapeMask kShapes = Bit(Shape::kReference);
+  static constexpr const char* kLabel = "Reference";
+  static constexpr bool kList = false;
+  static void Read(const Value& stored, Reference& value) {
+    value = ReadBack(std::get<Reference>(stored));
+  }
+  static void Store(ClassData& data, const FieldInfo& info, const String& name,
+                    const Reference& value, Result& result) {
+    std::vector<Reference> stored{value};
+    if (Storable(*data.cls, name, *info.field, stored, result)) {
+      data.Store(info.field, std::move(stored.front()));
+    }
+  }
+};
+
+template <>
+struct Form<Array<Reference>> {
+  static constexpr ShapeMask kShapes = Bit(Shape::kReferences);
+  static constexpr const char* kLabel = "Reference[]";
+  static constexpr bool kList = true;
+  static void Read(const Value& stored, Array<Reference>& values) {
+    std::vector<Reference> items;
+    for (const Reference& reference : std::get<std::vector<Reference>>(stored)) {
+      items.push_back(ReadBack(reference));
+    }
+    Replace(values, items);
+  }
+  static void Store(ClassData& data, const FieldInfo& info, const String& name,
+                    const Array<Reference>& values, Result& result) {
+    std::vector<Reference> stored = Copy(values);
+    if (Storable(*data.cls, name, *info.field, stored, result)) {
+      data.Store(info.field, std::move(stored));
+    }
+  }
+};
+
+// The one body of every GetAttributeValue.
+template <class T>
+Result ReadValue(const ClassData& data, const String& name, T& value) {
+  using F = Form<T>;
+  if (Logging()) LogCall("GetAttributeValue", name, F::kLabel);
+  Result result;
+  const FieldInfo* info = Attribute(data, "GetAttributeValue", name, F::kShapes, F::kLabel, result);
+  if (info == nullptr) return result;
+  if (const Value* stored = data.Find(info->field)) {
+    F::Read(*stored, value);
+  } else if constexpr (F::kList) {
+    Empty(value);
+  } else {
+    result = NoValue(*data.cls, name);
+  }
+  return result;
+}
+
+// The one body of every SetAttributeValue.
+template <class Given>
+Result WriteValue(ClassData& data, const String& name, Given&& value) {
+  using F = Form<std::decay_t<Given>>;
+  if (Logging()) LogCall("SetAttributeValue", name, F::kLabel);
+  Result result;
+  const FieldInfo* info = Attribute(data, "SetAttributeValue", name, F::kShapes, F::kLabel, result);
+  if (info != nullptr) F::Store(data, *info, name, std::forward<Given>(value), result);
+  return result;
+}
+
+}  // namespace
+}  // namespace internal
+
+using internal::FieldInfo;
+using internal::ReadValue;
+using internal::WriteValue;
+
+Result Object::GetAttributeValue(const String& name, String& value) const {
+  return ReadValue(*data_, name, value);
+}
+Result Object::GetAttributeValue(const String& name, int& value) const {
+  return ReadValue(*data_, name, value);
+}
+Result Object::GetAttributeValue(const String& name, double& value) const {
+  return ReadValue(*data_, name, value);
+}
+Result Object::GetAttributeValue(const String& name, Vector& value) const {
+  return ReadValue(*data_, name, value);
+}
+Result Object::GetAttributeValue(const String& name, Reference& value) const {
+  return ReadValue(*data_, name, value);
+}
+Result Object::GetAttributeValue(const String& name, Array<int>& values) const {
+  return ReadValue(*data_, name, values);
+}
+Result Object::GetAttributeValue(const String& name, Array<double>& values) const {
+  return ReadValue(*data_, name, values);
+}
+Result Object::GetAttributeValue(const String& name, Array<Reference>& values) const {
+  return ReadValue(*data_, name, values);
+}
+
+Result Object::SetAttributeValue(const String& name, const String& value) {
+  return WriteValue(*data_, name, value);
+}
+Result Object::SetAttributeValue(const String& name, String&& value) {
+  return WriteValue(*data_, name, std::move(value));
+}
+Result Object::SetAttributeValue(const String& name, int value) {
+  return WriteValue(*data_, name, value);
+}
+Result Object::SetAttributeValue(const String& name, double value) {
+  return WriteValue(*data_, name, value);
+}
+Result Object::SetAttributeValue(const String& name, const Vector& value) {
+  return WriteValue(*data_, name, value);
+}
+Result Object::SetAttributeValue(const String& name, const Reference& value) {
+  return WriteValue(*data_, name, value);
+}
+Result Object::SetAttributeValue(const String& name, const Array<int>& values) {
+  return WriteValue(*data_, name, values);
+}
+Result Object::SetAttributeValue(const String& name, const Array<double>& values) {
+  return WriteValue(*data_, name, values);
+}
+Result Object::SetAttributeValue(const String& name, const Array<Reference>& values) {
+  return WriteValue(*data_, name, values);
+}
+
+// Resetting an absent value has nothing to do and succeeds.
+Result Object::ResetAttributeValue(const String& name) {
+  if (internal::Logging()) internal::LogCall("ResetAttributeValue", name);
+  Result result;
+  const FieldInfo* info = internal::Attribute(*data_, "ResetAttributeValue", name,
+                                              internal::kAnyAttribute, "attribute", result);
+  if (info != nullptr) data_->Erase(info->field);
+  return result;
+}
+
+Result Object::AddAttributeValue(const String& name, const Reference& value) {
+  if (internal::Logging()) internal::LogCall("AddAttributeValue", name);
+  Result result;
+  const FieldInfo* info =
+      internal::Attribute(*data_, "AddAttributeValue", name,
+                          internal::Bit(internal::Shape::kReferences), "Reference", result);
+  if (info == nullptr) return result;
+  std::vector<Reference> added{value};
+  if (!internal::Storable(*data_->cls, name, *info->field, added, result)) return result;
+  if (ClassData::Value* stored = data_->Find(info->field)) {
+    std::get<std::vector<Reference>>(*stored).push_back(std::move(added.front()));
+  } else {
+    data_->Store(info->field, std::move(added));
+  }
+  return result;
+}
+
+}  // namespace kovra_api
