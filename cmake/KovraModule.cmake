@@ -11,10 +11,11 @@ function(kovra_add_module target)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_generated)
   file(GLOB generator_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/generator/*.py
        ${PROJECT_SOURCE_DIR}/generator/kovragen/*.py)
-  # The library sources the generator reads its catalogue from.
+  # The library sources the generator reads its catalogue from, and the frame's list of facets.
   set(sdk ${PROJECT_SOURCE_DIR}/sdk)
   set(catalogue ${sdk}/include/kovra60/LibraryClasses.h ${sdk}/include/kovra60/Enumerations.h
-                ${sdk}/src/Enumerations.cpp ${sdk}/include/kovra_api/Constants.h ${sdk}/include/kovra_api/Object.h)
+                ${sdk}/src/Enumerations.cpp ${sdk}/include/kovra_api/Constants.h ${sdk}/include/kovra_api/Object.h
+                ${PROJECT_SOURCE_DIR}/frame/Registration.h)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_SCHEMAS} ${catalogue})
 
   execute_process(

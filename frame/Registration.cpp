@@ -14,27 +14,35 @@ String Wide(const char16_t* text) {
   return String(reinterpret_cast<const unsigned short*>(text), -1);
 }
 
+// The order of a row that names none: every facet, in the order of the list.
+constexpr Facet kDefaultFacetOrder[] = {
+#define KOVRA_FRAME_FACET_CONSTANT(constant, key) constant,
+    KOVRA_FRAME_FACETS(KOVRA_FRAME_FACET_CONSTANT) kFacetEnd};
+#undef KOVRA_FRAME_FACET_CONSTANT
+
 // The field's name is built once for all its facets.
-void RegisterFacet(ClassDescriptor& d, const FieldRow& f, const String& name, char facet) {
+void RegisterFacet(ClassDescriptor& d, const FieldRow& f, const String& name, Facet facet) {
   switch (facet) {
-    case 'c':
+    case kFacetClass:
       if (f.fieldClass != nullptr) d.SetFieldClass(name, String(f.fieldClass), 0);
       break;
-    case 'a':
+    case kFacetAllowed:
       if (f.allowed != nullptr) d.SetFieldAllowedValues(name, f.allowed);
       break;
-    case 'l':
+    case kFacetLength:
       if (f.length >= 0) d.SetFieldLength(name, f.length);
       break;
-    case 'r':
+    case kFacetRequired:
       if (f.required) d.SetFieldRequired(name, 1);
       break;
-    case 'd':
+    case kFacetDefault:
       if (f.defaultText != nullptr) d.SetFieldDefault(name, String(f.defaultText));
       if (f.defaultEntry >= 0) d.SetFieldDefault(name, String(f.allowed[f.defaultEntry]));
       break;
-    case 'x':
+    case kFacetDeprecated:
       if (f.deprecated) d.SetFieldDeprecated(name, 1);
+      break;
+    case kFacetEnd:
       break;
   }
 }
@@ -70,7 +78,8 @@ void RegisterFields(ClassDescriptor* descriptor, const FieldRow* fields, int cou
   for (const FieldRow* f = fields; f != fields + count; ++f) {
     const String name(f->name);
     descriptor->RegisterField(name, f->kindId != nullptr ? *f->kindId : f->kind);
-    for (const char* facet = f->facetOrder != nullptr ? f->facetOrder : "calrdx"; *facet; ++facet) {
+    for (const Facet* facet = f->facetOrder != nullptr ? f->facetOrder : kDefaultFacetOrder;
+         *facet != kFacetEnd; ++facet) {
       RegisterFacet(*descriptor, *f, name, *facet);
     }
   }

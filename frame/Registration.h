@@ -8,6 +8,22 @@
 
 namespace kovra_frame {
 
+// The facets of a field, X(constant, key in a description's facet_order), in the order they are set
+// unless the field's row names another order. The generator reads this list; it is the only one.
+#define KOVRA_FRAME_FACETS(X)   \
+  X(kFacetClass, "class")       \
+  X(kFacetAllowed, "allowed")   \
+  X(kFacetLength, "length")     \
+  X(kFacetRequired, "required") \
+  X(kFacetDefault, "default")   \
+  X(kFacetDeprecated, "deprecated")
+
+enum Facet {
+#define KOVRA_FRAME_FACET_CONSTANT(constant, key) constant,
+  KOVRA_FRAME_FACETS(KOVRA_FRAME_FACET_CONSTANT) kFacetEnd  // ends a facet order
+#undef KOVRA_FRAME_FACET_CONSTANT
+};
+
 // The texts every descriptor of a schema receives, as 16-bit texts.
 struct SchemaIdentity {
   const char16_t* version;
@@ -25,9 +41,9 @@ struct FieldRow {
   int length;
   int required;  // 0 or 1
   const char* defaultText;
-  int defaultEntry;        // the default is this entry of allowed
-  int deprecated;          // 0 or 1
-  const char* facetOrder;  // null: class, allowed, length, required, default, deprecated
+  int defaultEntry;         // the default is this entry of allowed
+  int deprecated;           // 0 or 1
+  const Facet* facetOrder;  // ends with kFacetEnd; null: the order of KOVRA_FRAME_FACETS
 };
 
 struct ClassRow {

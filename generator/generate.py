@@ -14,18 +14,18 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from kovragen import emit, model  # noqa: E402
+from kovragen import emit, model, names  # noqa: E402
 
 
 def outputs(schemas):
     namespaces = list(dict.fromkeys(s.namespace for s in schemas))
-    files = {f"include/kovraExtensions/{ns}.h": emit.header(ns, schemas, namespaces) for ns in namespaces}
+    files = {names.public_header(ns): emit.header(ns, schemas, namespaces) for ns in namespaces}
     for schema in schemas:
-        files[f"src/{schema.name}.cpp"] = emit.source(schema, namespaces)
-        files[f"internal/{schema.name}.h"] = emit.internal_header(schema)
-    files["src/startup.cpp"] = emit.startup(schemas, namespaces)
-    files["kovraExtensions.map"] = emit.version_script(namespaces)
-    files["module_facts.h"] = emit.facts(schemas)
+        files[names.source_file(schema.name)] = emit.source(schema, namespaces)
+        files[names.internal_header(schema.name)] = emit.internal_header(schema)
+    files[names.startup_file()] = emit.startup(schemas, namespaces)
+    files[names.version_script()] = emit.version_script(namespaces)
+    files[names.facts_header()] = emit.facts(schemas)
     return files
 
 

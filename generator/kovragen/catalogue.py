@@ -4,14 +4,20 @@
 - the library enumerations, their field-kind ids and value lists: kovra60/Enumerations.h and the
   tables of src/Enumerations.cpp;
 - the field-kind constants: kovra_api/Constants.h;
-- the member names of kovra_api::Object, which a generated member must not hide.
+- the member names of kovra_api::Object, which a generated member must not hide;
+- and, from the frame, the facets of a field in their default order: the X-macro list
+  KOVRA_FRAME_FACETS of frame/Registration.h.
 """
 
 import re
 from dataclasses import dataclass, field
 from pathlib import Path
 
-SDK = Path(__file__).resolve().parents[2] / "sdk"
+from . import names
+
+ROOT = Path(__file__).resolve().parents[2]
+SDK = ROOT / "sdk"
+FRAME = ROOT / "frame"
 LIBRARY_NAMESPACE = "kovra60"
 
 
@@ -26,6 +32,7 @@ class Library:
     lists: dict = field(default_factory=dict)     # list name -> [values]
     field_kinds: dict = field(default_factory=dict)  # constant -> code
     object_members: set = field(default_factory=set)
+    facets: dict = field(default_factory=dict)  # facet_order key -> frame constant, in default order
 
 
 def _read(path):
@@ -39,18 +46,26 @@ def _strip_comments(text):
     return re.sub(r"//[^\n]*", "", re.sub(r"/\*.*?\*/", "", text, flags=re.S))
 
 
+def _x_macro(text, macro, header, entry):
+    """The (first, second) pairs of the X-macro list `#define macro(X) X(a, b) ...`, in order."""
+    match = re.search(rf"#define\s+{macro}\(X\)((?:[^\n]*\\\n)*[^\n]*)", text)
+    if not match:
+        raise CatalogueError(f"{header} defines no {macro}(X)")
+    pairs = re.findall(rf"X\(\s*(\w+)\s*,\s*{entry}\s*\)", match.group(1).replace("\\\n", " "))
+    if not pairs:
+        raise CatalogueError(f"{macro} lists nothing")
+    return pairs
+
+
 def library_classes(text):
     """{name: base} of the X-macro list, in its order."""
-    match = re.search(r"#define\s+KOVRA60_LIBRARY_CLASSES\(X\)((?:[^\n]*\\\n)*[^\n]*)", text)
-    if not match:
-        raise CatalogueError("LibraryClasses.h defines no KOVRA60_LIBRARY_CLASSES(X)")
-    body = match.group(1).replace("\\\n", " ")
-    classes = {}
-    for name, base in re.findall(r"X\(\s*(\w+)\s*,\s*([\w:]+)\s*\)", body):
-        classes[name] = base
-    if not classes:
-        raise CatalogueError("KOVRA60_LIBRARY_CLASSES lists no class")
-    return classes
+    return dict(_x_macro(text, "KOVRA60_LIBRARY_CLASSES", "LibraryClasses.h", r"([\w:]+)"))
+
+
+def frame_facets(text):
+    """{facet_order key: constant} of the frame's facet list, in its (the default) order."""
+    return {key: constant for constant, key in
+            _x_macro(text, "KOVRA_FRAME_FACETS", "Registration.h", r'"(\w+)"')}
 
 
 def _lists(source):
@@ -63,7 +78,7 @@ def _lists(source):
     return lists
 
 
-def load(sdk=SDK):
+def load(sdk=SDK, frame=FRAME):
     lib = Library()
     include = sdk / "include"
     lib.classes = library_classes(_read(include / "kovra60" / "LibraryClasses.h"))
@@ -77,7 +92,7 @@ def load(sdk=SDK):
     lib.lists = {n: v for n, v in lists.items() if n in declared_lists}
     tables = dict((e, l) for l, e in re.findall(r"\{\s*(k\w+)\s*,\s*\"(e\w+)\"\s*\}", source))
     for name in declared:
-        kind_id = f"kovraFieldEnum{name[1:]}"
+        kind_id = names.field_kind_id(name)
         if kind_id not in ids or tables.get(name) not in lib.lists:
             raise CatalogueError(f"the library enumeration {name} has no field-kind id or value list")
         lib.enums[name] = (kind_id, tables[name])
@@ -93,4 +108,5 @@ def load(sdk=SDK):
     if not body:
         raise CatalogueError("Object.h defines no class Object")
     lib.object_members = set(re.findall(r"\b([A-Za-z_]\w*)\s*\(", body.group(1))) - {"Object", "operator"}
+    lib.facets = frame_facets(_read(frame / "Registration.h"))
     return lib

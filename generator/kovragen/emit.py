@@ -9,11 +9,11 @@ schemas in start-up order; and the linker version script that lists what the mod
 import re
 from pathlib import Path
 
-from . import families, names
-from .model import OBJECT, qualified_text
+from . import names
+from .catalogue import ROOT
+from .model import OBJECT
 
 BASE_URI = "KOVRA_SCHEMAS_BASE_URI"
-ROOT = Path(__file__).resolve().parents[2]
 
 
 class EmitError(Exception):
@@ -42,24 +42,25 @@ def wide(text):
     return "u" + _c_string(text)
 
 
-def _uri_path(schema, ns=None):
-    return schema.paths[ns or schema.namespace]
+def _after_base_uri(text):
+    """A narrow literal expression of the base URI followed by the text."""
+    return f"{BASE_URI} {_c_string(text)}"
 
 
 def narrow_class_text(schema, text):
     """A registered class-naming text as a narrow C++ literal expression."""
-    words = qualified_text(text, schema.paths)
-    if words[0][0] is None:
-        return _c_string(words[0][1])
-    parts = [f'{BASE_URI} {_c_string(path + ":" + name)}' for path, name in words]
-    return ' " " '.join(parts)
+    qualified, words = names.registered_class_text(text, schema.paths)
+    if not qualified:
+        return _c_string(words[0])
+    return ' " " '.join(_after_base_uri(w) for w in words)
 
 
 def element_key(f):
+    """The element key of a field as a 16-bit literal expression."""
     schema = f.owner.schema
-    if schema.row["element_keys"] == "bare":
-        return wide(f.name)
-    return f'u"" {BASE_URI} {_c_string(_uri_path(schema) + ":" + f.owner.name + ":" + f.name)}'
+    qualified, text = names.element_key(schema.paths[schema.namespace], f.owner.name, f.name,
+                                        schema.row["element_keys"] == "bare")
+    return f'u"" {_after_base_uri(text)}' if qualified else wide(text)
 
 
 def registered_base(cls):
@@ -70,18 +71,14 @@ def registered_base(cls):
     return narrow_class_text(cls.schema, cls.base)
 
 
-def enum_cpp(f):
-    return f.enum.cpp
-
-
 def _placeholders(f):
     values = {"N": wide(f.row.get("acts_on", f.name))}
-    if f.element_class:
-        values["K"] = element_key(f)
+    if f.kind_row.element:
+        values["K"] = names.element_key_constant(f.owner.name, f.name)
         values["C"] = narrow_class_text(f.owner.schema, f.element_class)
         values["E"] = f.element_class
-    if f.kind == "enum":
-        values["ENUM"] = enum_cpp(f)
+    if f.kind_row.enumerated:
+        values["ENUM"] = f.enum.cpp
         values["ENUMTEXTS"] = _enum_texts(f)
     return values
 
@@ -91,8 +88,7 @@ def _enum_texts(f):
     library's enumerations (the module keeps none for them)."""
     if f.enum.library:
         return "nullptr"
-    namespace = f.enum.cpp.rpartition("::")[0]
-    return f"&{namespace}::{names.value_texts(f.enum.name)}"
+    return f"&{names.cpp_name(f.enum.namespace, names.value_texts(f.enum.name))}"
 
 
 _PLACEHOLDER = re.compile(r"\{([A-Za-z_]+)\}")
@@ -118,7 +114,7 @@ def _signature(member, values, qualifier=""):
 
 
 def _field_comment(f):
-    kind = f.kind if f.kind != "enum" else f"enum {enum_cpp(f)}"
+    kind = f"{f.kind} {f.enum.cpp}" if f.kind_row.enumerated else f.kind
     if f.element_class:
         kind += f" of {f.element_class}"
     acts = f", acts on \"{f.row['acts_on']}\"" if "acts_on" in f.row else ""
@@ -217,7 +213,7 @@ def header(namespace, schemas, namespaces):
            '#include "kovraExtensions/Export.h"']
     # Namespaces generated before this one may hold its element classes.
     position = namespaces.index(namespace)
-    out += [f'#include "kovraExtensions/{ns}.h"' for ns in namespaces[:position]]
+    out += [f'#include "{names.public_include(ns)}"' for ns in namespaces[:position]]
     # The element classes of later namespaces are declared here, so that the module's order of
     # schemas does not limit which class may be an element class.
     later = namespaces[position + 1:]
@@ -275,29 +271,35 @@ def _enum_definitions(e):
     ])
 
 
+def _own_allowed(f):
+    """A library enumeration's allowed values written out in the description: the source's own list."""
+    return f.kind_row.enumerated and f.enum.library and isinstance(f.row["allowed"], list)
+
+
 def _allowed(f):
-    if f.kind != "enum":
+    if not f.kind_row.enumerated:
         return "nullptr"
     if not f.enum.library:
         return f.enum.table
-    allowed = f.row["allowed"]
-    return allowed if isinstance(allowed, str) else names.allowed_table(f.owner.name, f.name)
+    return names.allowed_table(f.owner.name, f.name) if _own_allowed(f) else f.row["allowed"]
+
+
+FIELD_LEGEND = ("// Field rows: name, kind code (0: the enumeration's id follows), enumeration id, class,\n"
+                "// allowed values, length, required, default, default entry, deprecated, facet order.")
+CLASS_LEGEND = ("// Class row: schema, name, XML type, make function, base class,\n"
+                "// equivalence class, abstract (-1: not set), deprecated, field rows, field count.")
 
 
 def _field_row(f):
-    row, kind = f.row, families.KINDS[f.kind]
+    row, kind = f.row, f.kind_row
     schema = f.owner.schema
-    if f.kind == "enum":
-        code, kind_id = "0", f"&{f.enum.namespace}::{f.enum.kind_id}"
+    if kind.enumerated:
+        code, kind_id = "0", f"&{names.cpp_name(f.enum.namespace, f.enum.kind_id)}"
     else:
         code, kind_id = f"kovra_api::{kind.constant}", "nullptr"
     field_class = narrow_class_text(schema, row["class"]) if "class" in row else "nullptr"
     default = _c_string(row["default"]) if "default" in row else "nullptr"
-    order = "nullptr"
-    if "facet_order" in row:
-        letters = {"class": "c", "allowed": "a", "length": "l", "required": "r", "default": "d",
-                   "deprecated": "x"}
-        order = _c_string("".join(letters[x] for x in row["facet_order"]))
+    order = names.facet_table(f.owner.name, f.name) if f.facets is not None else "nullptr"
     return (f"  {{{_c_string(f.name)}, {code}, {kind_id}, {field_class}, {_allowed(f)}, "
             f"{kind.length if kind.length is not None else -1}, {int(bool(row.get('required')))}, {default}, "
             f"{row.get('default_entry', -1)}, {int(bool(row.get('deprecated')))}, {order}}},"
@@ -323,6 +325,8 @@ def _class_definitions(cls):
     for f in cls.fields:
         values = _placeholders(f)
         out.append("")
+        if f.kind_row.element:
+            out.append(f"static const char16_t {values['K']}[] = {element_key(f)};")
         for m in f.members:
             out.append(f"{_signature(m, values, n + '::')} {{ {_fill(m.body, values)} }}")
     # Registration.
@@ -332,11 +336,15 @@ def _class_definitions(cls):
     else:  # the alias makes objects of the class it stands for
         out.append(f"static kovra_api::Object* {names.factory(made)}();")
     for f in cls.fields:
-        if f.kind == "enum" and f.enum.library and isinstance(f.row["allowed"], list):
+        if _own_allowed(f):
             values = ", ".join(_c_string(v) for v in f.row["allowed"])
             out.append(f"static const char* const {names.allowed_table(n, f.name)}[] = {{{values}, nullptr}};")
+        if f.facets is not None:
+            facets = ", ".join(f"kovra_frame::{c}" for c in [*f.facets, "kFacetEnd"])
+            out.append(f"static const kovra_frame::Facet {names.facet_table(n, f.name)}[] = {{{facets}}};")
     fields = "nullptr"
     if cls.fields:
+        out.append(FIELD_LEGEND)
         out.append(f"static const kovra_frame::FieldRow {names.fields_table(n)}[] = {{")
         out += [_field_row(f) for f in cls.fields]
         out.append("};")
@@ -344,8 +352,10 @@ def _class_definitions(cls):
     equivalence = "nullptr" if cls.row["equivalence"] == "" else narrow_class_text(schema, cls.row["equivalence"])
     abstract = cls.row.get("abstract", schema.row.get("abstract_default", -1))
     row = names.class_row(n)
+    out.append(CLASS_LEGEND)
     out.append(f"static const kovra_frame::ClassRow {row} = {{")
-    out.append(f"  &kSchema, {_c_string(n)}, {_c_string(cls.row['xml_type'])}, {names.factory(made)}, {registered_base(cls)},")
+    out.append(f"  &{names.schema_identity()}, {_c_string(n)}, {_c_string(cls.row['xml_type'])}, "
+               f"{names.factory(made)}, {registered_base(cls)},")
     out.append(f"  {equivalence}, {abstract}, {int(bool(cls.row.get('deprecated')))}, {fields}, {len(cls.fields)}}};")
     out.append(f"int {names.initializer(n)}(void* record) {{ return kovra_frame::Describe(record, {row}, "
                f"{names.class_id(n)}); }}")
@@ -355,14 +365,12 @@ def _class_definitions(cls):
 def source(schema, namespaces):
     out = [banner([schema]), "#include <kovra_api/Constants.h>",
            "#include <kovra_api/Object.h>", "#include <kovra_api/String.h>", ""]
-    out += [f'#include "kovraExtensions/{ns}.h"' for ns in namespaces]
+    out += [f'#include "{names.public_include(ns)}"' for ns in namespaces]
     out += ['#include "frame/Enumerations.h"', '#include "frame/Members.h"', '#include "frame/Registration.h"',
-            f'#include "internal/{schema.name}.h"', "", f"namespace {schema.namespace} {{", ""]
-    uri = f'u"" {BASE_URI} {_c_string(schema.row["path"])}'
-    out.append(f"static const kovra_frame::SchemaIdentity kSchema = {{{wide(schema.row['version'])}, {uri}, "
-               f"{wide(schema.row['prefix'])}}};")
-    out.append("// Field rows: name, kind code (0: the enumeration's id follows), enumeration id, class,")
-    out.append("// allowed values, length, required, default, default entry, deprecated, facet order.")
+            f'#include "{names.internal_header(schema.name)}"', "", f"namespace {schema.namespace} {{", ""]
+    uri = f'u"" {_after_base_uri(schema.row["path"])}'
+    out.append(f"static const kovra_frame::SchemaIdentity {names.schema_identity()} = "
+               f"{{{wide(schema.row['version'])}, {uri}, {wide(schema.row['prefix'])}}};")
     for e in schema.enums:
         out.append("\n" + _enum_definitions(e))
     for cls in schema.classes:
@@ -391,8 +399,8 @@ def startup(schemas, namespaces):
            "// field-kind id, then its value objects) and then its link nodes. One translation unit fixes",
            "// the order of construction, and destruction runs in exact reverse.", "",
            "#include <kovra_api/EnumBase.h>", "#include <kovra_api/LinkNode.h>", ""]
-    out += [f'#include "kovraExtensions/{ns}.h"' for ns in namespaces]
-    out += [f'#include "internal/{s.name}.h"' for s in schemas]
+    out += [f'#include "{names.public_include(ns)}"' for ns in namespaces]
+    out += [f'#include "{names.internal_header(s.name)}"' for s in schemas]
     for schema in schemas:
         out.append(f"\n// {schema.name}\nnamespace {schema.namespace} {{")
         for e in schema.enums:
@@ -448,7 +456,7 @@ def facts(schemas):
     for s in schemas:
         out.append(f"    {{{_c_string(s.name)},")
         out.append(f"     {_c_string(s.namespace)},")
-        out.append(f"     {BASE_URI} {_c_string(s.row['path'])},")
+        out.append(f"     {_after_base_uri(s.row['path'])},")
         out.append("     {")
         for e in s.enums:
             out.append(f"         {{{_c_string(e.name)}, {_c_string(e.kind_id)}, {_strings(e.values)},")

@@ -1,22 +1,36 @@
 """The field kinds and the typed members each kind gives.
 
 A member is one line of C++ that calls the family's helper in frame/; all behaviour lives there.
-Placeholders in the bodies: {N} the field name (16-bit literal), {K} the element key (16-bit
-literal), {C} the element class (narrow qualified name), {E} the element class in C++, {ENUM} the
-enumeration class. Every kind names its family and every family has its rule in FAMILIES; check()
-holds the table to that when the generator starts.
+Placeholders in the bodies: {N} the field name (16-bit literal), {K} the element key (the field's
+16-bit key constant), {C} the element class (narrow qualified name), {E} the element class in C++,
+{ENUM} the enumeration class, {ENUMTEXTS} the address of its table of library strings (or nullptr).
+Every kind names its family and every family has its rule in FAMILIES; check() holds the table to
+that when the generator starts.
 """
 
 from dataclasses import dataclass
 
+from . import names
+
 
 @dataclass(frozen=True)
 class Kind:
-    code: int       # field-kind code; None: the enumeration's field-kind id
+    """Everything the generator decides by a field's kind: a new kind is one row of KINDS."""
+
+    code: int       # field-kind code; None: the enumeration's field-kind id (enumerated kinds)
     constant: str   # the library's name of the code (kovra_api/Constants.h)
     length: int     # registered field length; None: none
     family: str
-    reference: bool = False  # the member stem loses a final Ref/Refs
+    reference: bool = False   # the member stem loses a final Ref/Refs
+    element: bool = False     # a child element: names its one element class, keys its children by
+                              # the element key, takes the element name as written as member stem
+                              # and may state its list plural
+    enumerated: bool = False  # names an enumeration, registers its id, name and allowed values
+    fixed_class: str = None   # the field class every field of the kind registers
+
+    def stem(self, name):
+        """<Field> (or <Elem>) of the member names of a field of this kind named `name`."""
+        return name if self.element else names.member_stem(name, self.reference)
 
 
 KINDS = {
@@ -24,18 +38,18 @@ KINDS = {
     "int": Kind(2, "kovraFieldInt", None, "int"),
     "double": Kind(3, "kovraFieldDouble", None, "double"),
     "string": Kind(4, "kovraFieldString", None, "string"),
-    "string_element": Kind(13, "kovraFieldStringElement", 1, "string"),
+    "string_element": Kind(13, "kovraFieldStringElement", 1, "string", fixed_class="String"),
     "int_list": Kind(2, "kovraFieldInt", 0, "int_list"),
     "double_list": Kind(3, "kovraFieldDouble", 0, "double_list"),
     "double_triple": Kind(3, "kovraFieldDouble", 3, "double_triple"),
     "vector": Kind(20, "kovraFieldVector", 3, "vector"),
-    "enum": Kind(None, None, None, "enum"),
-    "id_ref": Kind(5, "kovraFieldIdRef", None, "id_ref", True),
-    "id_refs": Kind(6, "kovraFieldIdRefs", None, "id_refs", True),
-    "uri_ref": Kind(9, "kovraFieldUriRef", None, "uri_ref", True),
-    "uri_refs": Kind(10, "kovraFieldUriRefs", None, "uri_refs", True),
-    "element": Kind(7, "kovraFieldElement", None, "element"),
-    "elements": Kind(8, "kovraFieldElements", None, "elements"),
+    "enum": Kind(None, None, None, "enum", enumerated=True),
+    "id_ref": Kind(5, "kovraFieldIdRef", None, "id_ref", reference=True),
+    "id_refs": Kind(6, "kovraFieldIdRefs", None, "id_refs", reference=True),
+    "uri_ref": Kind(9, "kovraFieldUriRef", None, "uri_ref", reference=True),
+    "uri_refs": Kind(10, "kovraFieldUriRefs", None, "uri_refs", reference=True),
+    "element": Kind(7, "kovraFieldElement", None, "element", element=True),
+    "elements": Kind(8, "kovraFieldElements", None, "elements", element=True),
 }
 
 # Constructors (default, owner, copy), destructor and copy assignment of every generated class.
@@ -222,6 +236,7 @@ FAMILIES = {
     "elements": _elements,
 }
 
+
 def check(field_kinds):
     """The table is total and agrees with the library's constants; raises ValueError otherwise."""
     for name, kind in KINDS.items():
@@ -229,6 +244,8 @@ def check(field_kinds):
             raise ValueError(f"kind {name}: family {kind.family} has no member rule")
         if (kind.constant is None) != (kind.code is None):
             raise ValueError(f"kind {name}: a code goes with its constant")
+        if kind.enumerated != (kind.code is None):
+            raise ValueError(f"kind {name}: an enumerated kind, and only one, takes its enumeration's id as code")
         if kind.constant is not None and field_kinds.get(kind.constant) != kind.code:
             raise ValueError(f"kind {name}: {kind.constant} is not {kind.code} in kovra_api/Constants.h")
     unused = set(FAMILIES) - {k.family for k in KINDS.values()}
@@ -236,7 +253,7 @@ def check(field_kinds):
         raise ValueError(f"families without a kind: {sorted(unused)}")
 
 
-def members(field, stem, plural):
-    """The typed members of a field, in declaration order. Element families take the element
-    name as stem."""
-    return FAMILIES[KINDS[field.kind].family](stem, plural)
+def members(field):
+    """The typed members of a field, in declaration order."""
+    kind = KINDS[field.kind]
+    return FAMILIES[kind.family](kind.stem(field.name), names.plural(field.name, field.row.get("plural")))

@@ -1,8 +1,15 @@
-"""Every C++ name the generator derives from a description, one rule each.
+"""Every name the generator derives from a description, one rule each.
 
-The emitter and the tests that need a generated name both take it from here, so that a rule is
-written once. XML names (field names, element names, XML types) are registered as written and are
-not made here.
+Covered: every C++ identifier the generated code declares (class ids, factories, descriptor
+initializers, link nodes, rows and tables, the schema identity, element key constants, field-kind
+ids, value tables and objects, member stems and plurals) and the qualified C++ names of classes and
+enumerations; the registered texts derived from names (qualified class names, element keys,
+enumeration messages); and the paths of the generated files and of the includes between them.
+
+Not made here: the XML names (field names, element names, XML types), which are registered as
+written, and the names of the frame and the library that the generated code calls (kovra_frame::,
+kovra_api::), which are fixed. The emitter, the passes and the tests that need a generated name all
+take it from here, so that a rule is written once.
 """
 
 import re
@@ -30,6 +37,59 @@ def is_identifier(name):
 def upper_first(text):
     """"value" -> "Value"; the rest is kept as written ("zAxis" -> "ZAxis")."""
     return text[:1].upper() + text[1:]
+
+
+def cpp_name(namespace, name):
+    """A qualified C++ name: (kovra60, IdObject) -> kovra60::IdObject."""
+    return f"{namespace}::{name}"
+
+
+# ---------------------------------------------------------------------------------------------
+# Generated files
+
+
+def public_include(namespace):
+    """The include of a namespace's public header: kovra60 -> kovraExtensions/kovra60.h."""
+    return f"kovraExtensions/{namespace}.h"
+
+
+def public_header(namespace):
+    """The public header in the output folder: kovra60 -> include/kovraExtensions/kovra60.h."""
+    return f"include/{public_include(namespace)}"
+
+
+def source_file(schema):
+    """A schema's source: core -> src/core.cpp."""
+    return f"src/{schema}.cpp"
+
+
+def internal_header(schema):
+    """A schema's header for the start-up file, also its include: core -> internal/core.h."""
+    return f"internal/{schema}.h"
+
+
+def startup_file():
+    """The start-up file, one for the module."""
+    return "src/startup.cpp"
+
+
+def version_script():
+    """The linker version script (its name is also known to cmake/KovraModule.cmake)."""
+    return "kovraExtensions.map"
+
+
+def facts_header():
+    """The facts for the tests (its name is also known to the tests that include it)."""
+    return "module_facts.h"
+
+
+# ---------------------------------------------------------------------------------------------
+# Schemas
+
+
+def schema_identity():
+    """The static SchemaIdentity of every schema source (one per source)."""
+    return "kSchema"
 
 
 # ---------------------------------------------------------------------------------------------
@@ -70,6 +130,56 @@ def allowed_table(cls, field):
     """A class's own allowed-value list of a library enumeration: (Argument, type) ->
     kArgument_type_allowed."""
     return f"k{cls}_{field}_allowed"
+
+
+def facet_table(cls, field):
+    """The facet order a field states: (Attribute, isReplicable) -> kAttribute_isReplicable_facets."""
+    return f"k{cls}_{field}_facets"
+
+
+# ---------------------------------------------------------------------------------------------
+# Registered texts derived from names
+
+
+def class_words(text):
+    """The words of a class-naming description text: a word ns::Name as (ns, Name), any other word
+    as (None, word): "kovra60::Owner kovra60::ResourcePool" -> [(kovra60, Owner), (kovra60,
+    ResourcePool)], "Attribute" -> [(None, Attribute)]."""
+    words = []
+    for word in text.split(" "):
+        ns, colons, name = word.rpartition("::")
+        words.append((ns, name) if colons else (None, word))
+    return words
+
+
+def qualified_name(path, name):
+    """The registered name of a class after the base URI: (/Schemas/KOVRASchema, IdObject) ->
+    /Schemas/KOVRASchema:IdObject."""
+    return f"{path}:{name}"
+
+
+def registered_class_text(text, paths):
+    """The registered text of a class-naming text (checked before): (True, [each qualified word as
+    a qualified_name, each to follow the base URI]), or (False, [text]) for a plain text, which is
+    registered as written."""
+    words = class_words(text)
+    if words[0][0] is None:
+        return False, [text]
+    return True, [qualified_name(paths[ns], name) for ns, name in words]
+
+
+def element_key(path, cls, element, bare):
+    """The key of a class's element children: with qualified keys (True, its text after the base
+    URI), /Schemas/KOVRASchema:HoleFeature:HolePosition; with bare keys (False, the element name)."""
+    if bare:
+        return False, element
+    return True, qualified_name(path, f"{cls}:{element}")
+
+
+def element_key_constant(cls, element):
+    """The static constant holding an element key: (HoleFeature, CounterSink) ->
+    kHoleFeatureCounterSinkKey."""
+    return f"k{cls}{element}Key"
 
 
 # ---------------------------------------------------------------------------------------------

@@ -74,8 +74,19 @@ fields = [ { name = "size", kind = "int" } ]
 SAME_NAMESPACE = VALID.split("[[enum]]")[0].replace('name = "t"', 'name = "t2"').replace(
     'link_order = ["A", "B"]', 'link_order = ["B"]') + VALID.split("[[class]]")[2].join(["[[class]]", ""])
 
+# A second file of VALID's namespace that gives it another path.
+OTHER_PATH = VALID.split("[[enum]]")[0].replace('name = "t"', 'name = "t2"').replace(
+    '"/Schemas/T"', '"/Schemas/T2"').replace('link_order = ["A", "B"]', "link_order = []")
+
+
+def renamed_b(name):
+    """Replacements that rename class B of VALID."""
+    return [('"A", "B"', f'"A", "{name}"'), ('name = "B"', f'name = "{name}"'), ("kovra_t60::B", f"kovra_t60::{name}")]
+
+
 REFUSALS = [
-    # (case, replacements in VALID, what the message must name besides t.toml, further files)
+    # (case, replacements in VALID, what the message must name besides t.toml (or the file it names),
+    # further files)
     ("misspelt class in a field class", [("kovra60::Owner ", "kovra60::Ownr ")],
      ["class A field holderRef", "kovra60::Ownr"]),
     ("misspelt library base", [('base = "kovra60::DescriptionObject"', 'base = "kovra60::DescriptonObject"')],
@@ -101,9 +112,7 @@ REFUSALS = [
     ("value with a blank", [('"cm"]', '"c m"]')], ["enum eUnit value 'c m'", "no C++ identifier"]),
     ("field name that is no identifier", [('name = "size"', 'name = "max-size"')],
      ["class B field max-size", "GetMax-size"]),
-    ("class name that is a keyword", [('"A", "B"', '"A", "class"'), ('name = "B"', 'name = "class"'),
-                                      ("kovra_t60::B", "kovra_t60::class")],
-     ["class class", "keyword"]),
+    ("class name that is a keyword", renamed_b("class"), ["class class", "keyword"]),
     ("two names the rules turn into one", [('"A", "B"', '"A", "B", "kovraClassB"'),
                                            ("[[class]]\nname = \"B\"", "[[class]]\nname = \"kovraClassB\"\n"
                                             "xml_type = \"X\"\nbase = \"kovra_api::Object\"\nequivalence = \"\"\n"
@@ -148,6 +157,67 @@ REFUSALS = [
     ("tab in the schema version", [('"6.0 T.xsd"', '"6.0\\tT.xsd"')],
      ["[schema]", "version holds the control character U+0009"]),
     ("description that is not UTF-8", [("\n[schema]", "\n# \xff\n[schema]")], ["not UTF-8"]),
+    ("description that is no TOML", [('prefix = "t"', 'prefix = "t')], ["Illegal character"]),
+    ("schema described by two files", [], ["u.toml [schema] name", "schema 't' is also described by"], [VALID]),
+    ("missing key", [('xml_type = "BType"\n', "")], ["class B", "missing key(s) xml_type"]),
+    ("enumerations written as a text", [('[[enum]]\nname = "eUnit"\nvalues = ["unset", "mm", "cm"]', ""),
+                                        ("\n[schema]", '\nenum = "eUnit"\n[schema]')],
+     ["enum must be an array of tables ([[enum]])"]),
+    ("unknown element key style", [('"qualified"', '"nested"')],
+     ["[schema]", "element_keys must be qualified or bare, not 'nested'"]),
+    ("abstract_default that is no 0 or 1",
+     [('link_order = ["A", "B"]', 'abstract_default = 2\nlink_order = ["A", "B"]')],
+     ["[schema]", "abstract_default must be 0 or 1"]),
+    ("abstract that is no 0 or 1", [("exports = 9", "exports = 9\nabstract = 2")],
+     ["class B", "abstract must be 0 or 1"]),
+    ("enumeration without its e", [('name = "eUnit"', 'name = "Unit"')], ["enum Unit", "named e<Enum>"]),
+    ("value table that repeats a value", [('"mm", "cm"', '"mm", "mm"')], ["enum eUnit", "repeats a value"]),
+    ("empty XML type", [('xml_type = "BType"', 'xml_type = ""')], ["class B", "xml_type must not be empty"]),
+    ("field registered twice", [('{ name = "size", kind = "int" } ]', '{ name = "size", kind = "int" }, '
+                                                                       '{ name = "size", kind = "double" } ]')],
+     ["class B field size", "registered twice"]),
+    ("unknown facet", [('kind = "int"', 'kind = "int", facet_order = ["colour"]')],
+     ["class B field size", "unknown facet 'colour'"]),
+    ("namespace with two paths", [], ["u.toml [schema] path", "namespace kovra_t60 already has the path /Schemas/T"],
+     [OTHER_PATH]),
+    ("class that derives from itself", [('base = "kovra60::DescriptionObject"', 'base = "kovra_t60::B"')],
+     ["class B", "the class derives from itself"]),
+    ("two classes that derive from each other", [('base = "kovra60::IdObject"', 'base = "kovra_t60::B"'),
+                                                 ('base = "kovra60::DescriptionObject"', 'base = "kovra_t60::A"')],
+     ["class A", "the class derives from itself"]),
+    ("unknown namespace in a class text", [('"kovra60::IdObject"\nexports', '"kovra_x60::IdObject"\nexports')],
+     ["class B equivalence", "unknown namespace in 'kovra_x60::IdObject'"]),
+    ("qualified and plain names in one text",
+     [('"kovra60::IdObject"\nexports', '"kovra60::IdObject Thing"\nexports')],
+     ["class B equivalence", "mixes qualified and plain names"]),
+    ("element class that is no qualified name", [('class = "kovra_t60::B"', 'class = "B"')],
+     ["class A field Part", "names its one element class as ns::Class"]),
+    ("plural of a field that is no list of elements", [('kind = "int"', 'kind = "int", plural = "Sizes"')],
+     ["class B field size", "only a list of elements takes plural"]),
+    ("string element of another class", [('{ name = "size", kind = "int" }',
+                                          '{ name = "size", kind = "string_element", class = "Text" }')],
+     ["class B field size", "registers the class 'String'"]),
+    ("enumeration of a field that is not enumerated", [('kind = "int"', 'kind = "int", enum = "eUnit"')],
+     ["class B field size", "only enumerated fields take enum and allowed"]),
+    ("default entry of a field that is not enumerated", [('kind = "int"', 'kind = "int", default_entry = 0')],
+     ["class B field size", "default_entry picks an entry"]),
+    ("acts_on a field that does not exist", [('kind = "int"', 'kind = "int", acts_on = "nothing"')],
+     ["class B field size", "acts_on names another field of the same kind, not 'nothing'"]),
+    ("enumerated field without its enumeration", [('enum = "eUnit", class = "Unit"', 'class = "Unit"')],
+     ["class A field unit", "names its enumeration"]),
+    ("unknown library enumeration", [("kovra60::eRepresentationFormatType", "kovra60::eNothing")],
+     ["class A field format", "enum 'kovra60::eNothing' is no library enumeration"]),
+    ("unknown library list", [("kovra60::kRepresentationFormatValues", "kovra60::kNoValues")],
+     ["class A field format", "allowed 'kovra60::kNoValues' is no library list"]),
+    ("library enumeration without allowed values",
+     [(', allowed = "kovra60::kRepresentationFormatValues", default_entry = 8', "")],
+     ["class A field format", "a library enumeration gives its allowed values"]),
+    ("module enumeration with allowed values", [('class = "Unit"', 'class = "Unit", allowed = ["mm"]')],
+     ["class A field unit", "a module enumeration gives its own value table"]),
+    ("class named after the schema identity", renamed_b("kSchema"),
+     ["[schema]", "schema identity kovra_t60::kSchema is also the class of"]),
+    ("class named after an element key", renamed_b("kAPartKey"),
+     ["class A field Part", "element key kovra_t60::kAPartKey is also the class of"]),
 ]
 
 
@@ -188,7 +258,8 @@ class Refusals(unittest.TestCase):
                 out, run = run_generator(folder, [apply(VALID, replacements), *(more[0] if more else [])])
                 self.assertNotEqual(run.returncode, 0)
                 self.assertNotIn("Traceback", run.stderr)
-                self.assertIn("t.toml", run.stderr)
+                if not any(".toml" in fragment for fragment in fragments):  # else the row names the file
+                    self.assertIn("t.toml", run.stderr)
                 for fragment in fragments:
                     self.assertIn(fragment, run.stderr)
                 self.assertFalse(out.exists())
@@ -248,16 +319,34 @@ class Emission(unittest.TestCase):
 
     def test_the_family_table_is_total(self):
         families.check(model.library().field_kinds)
+        cases = [(families.Kind(20, "kovraFieldVector", 3, "triple"), "family triple has no member rule"),
+                 (families.Kind(21, "kovraFieldVector", 3, "vector"), "kovraFieldVector is not 21"),
+                 (families.Kind(20, None, 3, "vector"), "a code goes with its constant"),
+                 (families.Kind(20, "kovraFieldVector", 3, "vector", enumerated=True), "an enumerated kind"),
+                 (families.Kind(20, "kovraFieldVector", 3, "double_triple"), r"families without a kind: \['vector'\]")]
         saved = families.KINDS["vector"]
         try:
-            families.KINDS["vector"] = families.Kind(20, "kovraFieldVector", 3, "triple")
-            with self.assertRaisesRegex(ValueError, "family triple has no member rule"):
-                families.check(model.library().field_kinds)
-            families.KINDS["vector"] = families.Kind(21, "kovraFieldVector", 3, "vector")
-            with self.assertRaisesRegex(ValueError, "kovraFieldVector is not 21"):
-                families.check(model.library().field_kinds)
+            for broken, message in cases:
+                with self.subTest(message):
+                    families.KINDS["vector"] = broken
+                    with self.assertRaisesRegex(ValueError, message):
+                        families.check(model.library().field_kinds)
         finally:
             families.KINDS["vector"] = saved
+
+    def test_an_element_key_is_one_constant_and_a_facet_order_names_the_frame_facets(self):
+        source = self.generated([VALID.replace('kind = "int" }', 'kind = "int", class = "Size", '
+                                               'facet_order = ["default", "class"] }', 1)])["src/t.cpp"]
+        key = 'static const char16_t kAPartKey[] = u"" KOVRA_SCHEMAS_BASE_URI "/Schemas/T:A:Part";'
+        self.assertEqual(source.count(key), 1)
+        self.assertEqual(source.count("kAPartKey"), 1 + 4)  # and each of the four members of the element
+        self.assertNotIn('"/Schemas/T:A:Part"', source.replace(key, ""))
+        self.assertIn("static const kovra_frame::Facet kB_size_facets[] = {kovra_frame::kFacetDefault, "
+                      "kovra_frame::kFacetClass, kovra_frame::kFacetEnd};", source)
+        self.assertIn('"Size", nullptr, -1, 0, nullptr, -1, 0, kB_size_facets},', source)
+        # Each table carries its legend.
+        self.assertEqual(source.count("// Field rows:"), source.count("static const kovra_frame::FieldRow"))
+        self.assertEqual(source.count("// Class row:"), source.count("static const kovra_frame::ClassRow"))
 
 
 class Catalogue(unittest.TestCase):
@@ -265,6 +354,11 @@ class Catalogue(unittest.TestCase):
         text = "#define KOVRA60_LIBRARY_CLASSES(X) \\\n  X(IdObject, kovra_api::Object) \\\n  X(Later, IdObject)\n"
         from kovragen import catalogue
         self.assertEqual(catalogue.library_classes(text), {"IdObject": "kovra_api::Object", "Later": "IdObject"})
+        text = '#define KOVRA_FRAME_FACETS(X) \\\n  X(kFacetClass, "class") \\\n  X(kFacetDefault, "default")\n'
+        self.assertEqual(list(catalogue.frame_facets(text).items()),
+                         [("class", "kFacetClass"), ("default", "kFacetDefault")])
+        with self.assertRaisesRegex(catalogue.CatalogueError, "defines no KOVRA_FRAME_FACETS"):
+            catalogue.frame_facets("enum Facet {};")
         lib = model.library()
         self.assertEqual(lib.classes["Unit"], "DescriptionObject")
         self.assertEqual(len(lib.lists["kRepresentationFormatValues"]), 41)
@@ -297,7 +391,17 @@ class NamingRules(unittest.TestCase):
                  (names.field_kind_id("eRefEntityType"), "kovraFieldEnumRefEntityType"),
                  (names.value_table("eRefEntityType"), "kRefEntityTypeValues"),
                  (names.value_object("eRefEntityType", "face"), "eRefEntityTypeFace"),
-                 (names.allowed_table("Argument", "type"), "kArgument_type_allowed")]
+                 (names.allowed_table("Argument", "type"), "kArgument_type_allowed"),
+                 (names.facet_table("Argument", "type"), "kArgument_type_facets"),
+                 (names.element_key_constant("HoleFeature", "CounterSink"), "kHoleFeatureCounterSinkKey"),
+                 (names.schema_identity(), "kSchema"),
+                 (names.public_header("kovra60"), "include/kovraExtensions/kovra60.h"),
+                 (names.source_file("core"), "src/core.cpp"),
+                 (names.element_key("/Schemas/S", "Hole", "Sink", False), (True, "/Schemas/S:Hole:Sink")),
+                 (names.element_key("/Schemas/S", "Hole", "Sink", True), (False, "Sink")),
+                 (names.registered_class_text("kovra60::Owner kovra60::Pool", {"kovra60": "/Schemas/K"}),
+                  (True, ["/Schemas/K:Owner", "/Schemas/K:Pool"])),
+                 (names.registered_class_text("legacy/isReplaceable", {}), (False, ["legacy/isReplaceable"]))]
         for made, expected in cases:
             self.assertEqual(made, expected)
         self.assertEqual([names.is_identifier(n) for n in ("GetSize", "max-size", "class", "c m", "")],

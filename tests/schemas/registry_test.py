@@ -15,16 +15,18 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "generator"))
 
-from kovragen import families, model  # noqa: E402
+from kovragen import model, names  # noqa: E402
 
 
-def qualified(words, base_uri):
-    return " ".join(name if path is None else f"{base_uri}{path}:{name}" for path, name in words)
+def registered(text, paths, base_uri):
+    """The text the library holds for a class-naming description text."""
+    qualified, words = names.registered_class_text(text, paths)
+    return " ".join(base_uri + w if qualified else w for w in words)
 
 
 def expected_class(cls, base_uri):
     schema = cls.schema
-    text = lambda t: qualified(model.qualified_text(t, schema.paths), base_uri)
+    text = lambda t: registered(t, schema.paths, base_uri)
     if "registered_base" in cls.row:
         base = text(cls.row["registered_base"])
     elif cls.base == model.OBJECT:
@@ -36,7 +38,7 @@ def expected_class(cls, base_uri):
     namespace = base_uri + schema.row["path"]
     return {
         "module": True,
-        "qualified": f"{namespace}:{cls.name}",
+        "qualified": names.qualified_name(namespace, cls.name),
         "name": cls.name,
         "xml_type": cls.row["xml_type"],
         "version": None if deprecated else schema.row["version"],
@@ -51,7 +53,7 @@ def expected_class(cls, base_uri):
 
 
 def expected_field(f, text):
-    row, kind = f.row, families.KINDS[f.kind]
+    row, kind = f.row, f.kind_row
     default = row.get("default")
     if "default_entry" in row:
         default = f.allowed_values[row["default_entry"]]
@@ -95,7 +97,8 @@ def main(tool, module, constants, *descriptions):
 
     # Library classes first, then the module's classes in link-node order, schema by schema.
     module_classes = [c for c in registered if c["module"]]
-    expected_order = [f"{base_uri}{s.row['path']}:{c.name}" for s in schemas for c in s.linked_classes()]
+    expected_order = [base_uri + names.qualified_name(s.row["path"], c.name)
+                      for s in schemas for c in s.linked_classes()]
     if [c["qualified"] for c in module_classes] != expected_order:
         problems.append("the module's classes are not registered in link-node order")
     if any(c["module"] for c in registered[: len(registered) - len(module_classes)]):
@@ -115,7 +118,7 @@ def main(tool, module, constants, *descriptions):
                 continue
             compare(expected, actual, cls.cpp, problems)
             for f, a in zip(cls.fields, actual["fields"]):
-                if f.kind == "enum":  # one id per enumeration, whoever registers it
+                if f.kind_row.enumerated:  # one id per enumeration, whoever registers it
                     name = f.enum.cpp
                     if enum_ids.setdefault(name, a["kind"]) != a["kind"]:
                         problems.append(f"{cls.cpp} field {f.name}: {name} registered with two ids")

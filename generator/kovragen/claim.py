@@ -1,0 +1,66 @@
+"""The second pass: every C++ name the generator will write, claimed where it is written.
+
+Names at namespace scope (classes, enumerations and the names derived from them) are claimed in their
+namespace, across the files of the module; the static names of one generated source (its schema
+identity, element keys, facet orders, allowed lists) in that source, where they must not meet a name of
+the namespace either. Two claims of one name from different origins are refused where the second is
+written.
+"""
+
+from . import names
+from .model import LIBRARY_NAMESPACE, check_identifier, fail
+
+
+class _Names:
+    """The claimed names of each scope, with where each was written."""
+
+    def __init__(self):
+        self.taken = {}  # (namespace, source or None, name) -> (where, what, origin)
+
+    def claim(self, namespace, name, where, what, origin, source=None):
+        check_identifier(where, what, name)
+        first = self.taken.setdefault((namespace, source, name), (where, what, origin))
+        if source is not None:  # a static name also meets the names of its namespace
+            first = self.taken.get((namespace, None, name), first)
+        if first[2] is not origin:
+            fail(where, f"{what} {namespace}::{name} is also the {first[1]} of {first[0]}")
+
+
+def claim(schemas, lib):
+    taken = _Names()
+    for name in lib.classes:
+        taken.claim(LIBRARY_NAMESPACE, name, "the library", "library class", lib)
+    for name, (kind_id, _) in lib.enums.items():
+        taken.claim(LIBRARY_NAMESPACE, name, "the library", "library enumeration", lib)
+        taken.claim(LIBRARY_NAMESPACE, kind_id, "the library", "field-kind id", lib)
+    for table in lib.lists:
+        taken.claim(LIBRARY_NAMESPACE, table, "the library", "library list", lib)
+    for schema in schemas:
+        ns = schema.namespace
+        for e in schema.enums:
+            where = f"{schema.path} enum {e.name}"
+            taken.claim(ns, e.name, where, "enumeration", e)
+            taken.claim(ns, e.kind_id, where, "field-kind id", e)
+            taken.claim(ns, e.table, where, "value table", e)
+            taken.claim(ns, names.value_texts(e.name), where, "value texts", e)
+            for value in e.values:
+                taken.claim(ns, e.value_object(value), f"{where} value {value!r}", "value object", value)
+        for cls in schema.classes:
+            taken.claim(ns, cls.name, cls.where, "class", cls)
+            for rule, what in ((names.class_id, "class id"), (names.factory, "factory"),
+                               (names.initializer, "descriptor initializer"), (names.link_node, "link node"),
+                               (names.class_row, "class row"), (names.fields_table, "field table")):
+                taken.claim(ns, rule(cls.name), cls.where, what, cls)
+    # Every name of the namespaces is claimed by now: the static names of each source meet them all.
+    for schema in schemas:
+        ns, source = schema.namespace, names.source_file(schema.name)
+        taken.claim(ns, names.schema_identity(), f"{schema.path} [schema]", "schema identity", schema, source)
+        for cls in schema.classes:
+            for f in cls.fields:
+                kind, row = f.kind_row, f.row
+                if kind.element:
+                    taken.claim(ns, names.element_key_constant(cls.name, f.name), f.where, "element key", f, source)
+                if kind.enumerated and isinstance(row.get("allowed"), list):
+                    taken.claim(ns, names.allowed_table(cls.name, f.name), f.where, "allowed list", f, source)
+                if "facet_order" in row:
+                    taken.claim(ns, names.facet_table(cls.name, f.name), f.where, "facet order", f, source)

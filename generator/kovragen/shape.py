@@ -1,0 +1,173 @@
+"""The first pass: loading each description and checking its shape, before any name is resolved."""
+
+import tomllib
+from pathlib import Path
+
+from . import families
+from .model import Class, DescriptionError, Enum, Field, Schema, check_identifier, fail
+
+SCHEMA_KEYS = {"name", "cpp_namespace", "version", "path", "prefix", "element_keys",
+               "abstract_default", "link_order", "exports"}
+ENUM_KEYS = {"name", "values"}
+CLASS_KEYS = {"name", "xml_type", "base", "registered_base", "equivalence", "abstract",
+              "deprecated", "exports", "fields", "alias_of"}
+FIELD_KEYS = {"name", "kind", "class", "enum", "allowed", "required", "default", "default_entry",
+              "deprecated", "facet_order", "acts_on", "plural"}
+
+
+def _type(value):
+    return {str: "a text", bool: "a boolean", int: "a number", float: "a number", list: "an array",
+            dict: "a table"}.get(type(value), type(value).__name__)
+
+
+def _check_keys(where, row, allowed, required=()):
+    if not isinstance(row, dict):
+        fail(where, f"must be a table, not {_type(row)}")
+    unknown = sorted(set(row) - allowed)
+    if unknown:
+        fail(where, f"unknown key(s) {', '.join(unknown)}")
+    missing = [k for k in required if k not in row]
+    if missing:
+        fail(where, f"missing key(s) {', '.join(missing)}")
+
+
+def expect(where, row, key, types, what):
+    """A present key holds a value of one of the types (a boolean is no number here)."""
+    if key not in row:
+        return
+    value = row[key]
+    if not isinstance(value, types) or (isinstance(value, bool) and bool not in types):
+        fail(where, f"{key} must be {what}, not {_type(value)}")
+
+
+def _texts(where, row, key):
+    value = row.get(key, [])
+    if not isinstance(value, list) or not all(isinstance(v, str) for v in value):
+        fail(where, f"{key} must be an array of texts")
+    return value
+
+
+def _plain_texts(where, row):
+    """Every text of a row (in arrays too) goes into the generated C++ as written, in literals and
+    comments: a control character there would break the source or cut the registered text."""
+    for key, value in row.items():
+        for text in value if isinstance(value, list) else [value]:
+            if isinstance(text, str):
+                control = next((c for c in text if ord(c) < 0x20 or ord(c) == 0x7F), None)
+                if control is not None:
+                    fail(where, f"{key} holds the control character U+{ord(control):04X} "
+                                f"({text!r}); texts are registered as written and hold none")
+
+
+def load(paths, lib):
+    """The schemas of the given files, in the given order, each checked for its shape."""
+    schemas = [_load_one(Path(p), lib) for p in paths]
+    seen = {}
+    for schema in schemas:
+        if schema.name in seen:
+            fail(f"{schema.path} [schema] name", f"schema {schema.name!r} is also described by {seen[schema.name]}")
+        seen[schema.name] = schema.path
+    return schemas
+
+
+def _load_one(path, lib):
+    try:
+        text = path.read_bytes().decode("utf-8")
+        data = tomllib.loads(text)
+    except UnicodeDecodeError as error:
+        raise DescriptionError(f"{path}: not UTF-8 text ({error.reason} at byte {error.start})") from error
+    except (OSError, tomllib.TOMLDecodeError) as error:
+        raise DescriptionError(f"{path}: {error}") from error
+    _check_keys(str(path), data, {"schema", "enum", "class"}, ("schema",))
+    where = f"{path} [schema]"
+    row = data["schema"]
+    _check_keys(where, row, SCHEMA_KEYS,
+                ("name", "cpp_namespace", "version", "path", "prefix", "element_keys", "link_order"))
+    for key in ("name", "cpp_namespace", "version", "path", "prefix", "element_keys"):
+        expect(where, row, key, (str,), "a text")
+    expect(where, row, "exports", (int,), "a number")
+    _plain_texts(where, row)
+    check_identifier(where, "name", row["name"])
+    check_identifier(where, "cpp_namespace", row["cpp_namespace"])
+    if row["element_keys"] not in ("qualified", "bare"):
+        fail(where, f"element_keys must be qualified or bare, not {row['element_keys']!r}")
+    if row.get("abstract_default", 0) not in (0, 1) or isinstance(row.get("abstract_default"), bool):
+        fail(where, "abstract_default must be 0 or 1")
+    _texts(where, row, "link_order")
+    schema = Schema(row["name"], path, row)
+
+    for key in ("enum", "class"):
+        if not isinstance(data.get(key, []), list):
+            fail(str(path), f"{key} must be an array of tables ([[{key}]])")
+    for index, erow in enumerate(data.get("enum", []), 1):
+        name = erow.get("name") if isinstance(erow, dict) else None
+        where = f"{path} enum {name if isinstance(name, str) else f'#{index}'}"
+        _check_keys(where, erow, ENUM_KEYS, ("name", "values"))
+        expect(where, erow, "name", (str,), "a text")
+        values = _texts(where, erow, "values")
+        _plain_texts(where, erow)
+        if not name.startswith("e") or not values or values[0] != "unset":
+            fail(where, "an enumeration is named e<Enum> and its table starts with \"unset\"")
+        check_identifier(where, "enumeration", name)
+        if len(set(values)) != len(values):
+            fail(where, "the value table repeats a value")
+        schema.enums.append(Enum(name, list(values), row["cpp_namespace"], schema))
+
+    for index, crow in enumerate(data.get("class", []), 1):
+        name = crow.get("name") if isinstance(crow, dict) else None
+        where = f"{path} class {name if isinstance(name, str) else f'#{index}'}"
+        _check_keys(where, crow, CLASS_KEYS, ("name", "xml_type", "base", "equivalence", "exports", "fields"))
+        for key in ("name", "xml_type", "base", "registered_base", "equivalence", "alias_of"):
+            expect(where, crow, key, (str,), "a text")
+        expect(where, crow, "abstract", (int,), "0 or 1")
+        expect(where, crow, "deprecated", (bool,), "true or false")
+        expect(where, crow, "exports", (int,), "a number")
+        _plain_texts(where, crow)
+        check_identifier(where, "class name", name)
+        if not crow["xml_type"]:
+            fail(where, "xml_type must not be empty")
+        if not isinstance(crow["fields"], list):
+            fail(where, f"fields must be an array of inline tables, not {_type(crow['fields'])}")
+        cls = Class(name, crow, schema)
+        for number, frow in enumerate(crow["fields"], 1):
+            fname = frow.get("name") if isinstance(frow, dict) else None
+            fwhere = f"{where} field {fname if isinstance(fname, str) and fname else f'#{number}'}"
+            _check_field_shape(fwhere, frow, lib)
+            cls.fields.append(Field(frow["name"], frow["kind"], frow, cls))
+        seen = set()
+        for f in cls.fields:
+            if f.name in seen:
+                fail(f.where, "the field is registered twice")
+            seen.add(f.name)
+        schema.classes.append(cls)
+
+    seen = set()
+    for cls in schema.classes:
+        if cls.name in seen:
+            fail(cls.where, "the class is described twice")
+        seen.add(cls.name)
+    order = row["link_order"]
+    if sorted(order) != sorted(seen) or len(set(order)) != len(order):
+        missing = sorted(seen - set(order))
+        extra = sorted(set(order) - seen)
+        fail(f"{path} [schema] link_order", f"must list each class once (missing {missing}, unknown {extra})")
+    return schema
+
+
+def _check_field_shape(where, frow, lib):
+    _check_keys(where, frow, FIELD_KEYS, ("name", "kind"))
+    for key in ("name", "kind", "class", "enum", "default", "acts_on", "plural"):
+        expect(where, frow, key, (str,), "a text")
+    for key in ("required", "deprecated"):
+        expect(where, frow, key, (bool,), "true or false")
+    expect(where, frow, "default_entry", (int,), "a number")
+    _plain_texts(where, frow)
+    if not frow["name"]:
+        fail(where, "name must not be empty")
+    if frow["kind"] not in families.KINDS:
+        fail(where, f"unknown kind {frow['kind']!r}")
+    if "allowed" in frow and not isinstance(frow["allowed"], str):
+        _texts(where, frow, "allowed")
+    for facet in _texts(where, frow, "facet_order"):
+        if facet not in lib.facets:
+            fail(where, f"unknown facet {facet!r} in facet_order")
