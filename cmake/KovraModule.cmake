@@ -5,17 +5,26 @@
 # The target's KOVRA_GENERATED_DIR holds module_facts.h: what the module builds at load time, for
 # the tests that load it. INSTALL installs the library (into the kovraExtensionsTargets export set)
 # and its generated headers; modules built for tests leave it out.
+
+# What the generator's model is made from, for every rule that runs it: its own sources
+# (KOVRA_GENERATOR_SOURCES), and the library sources it reads its catalogue from with the frame's
+# list of facets (KOVRA_GENERATOR_CATALOGUE).
+file(GLOB KOVRA_GENERATOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/generator/*.py
+     ${PROJECT_SOURCE_DIR}/generator/kovragen/*.py)
+set(KOVRA_GENERATOR_CATALOGUE
+    ${PROJECT_SOURCE_DIR}/sdk/include/kovra60/LibraryClasses.h
+    ${PROJECT_SOURCE_DIR}/sdk/include/kovra60/Enumerations.h
+    ${PROJECT_SOURCE_DIR}/sdk/src/Enumerations.cpp
+    ${PROJECT_SOURCE_DIR}/sdk/include/kovra_api/Constants.h
+    ${PROJECT_SOURCE_DIR}/sdk/include/kovra_api/Object.h
+    ${PROJECT_SOURCE_DIR}/frame/Registration.h)
+
 function(kovra_add_module target)
   cmake_parse_arguments(ARG "INSTALL" "" "SCHEMAS" ${ARGN})
   set(generator ${PROJECT_SOURCE_DIR}/generator/generate.py)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_generated)
-  file(GLOB generator_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/generator/*.py
-       ${PROJECT_SOURCE_DIR}/generator/kovragen/*.py)
-  # The library sources the generator reads its catalogue from, and the frame's list of facets.
-  set(sdk ${PROJECT_SOURCE_DIR}/sdk)
-  set(catalogue ${sdk}/include/kovra60/LibraryClasses.h ${sdk}/include/kovra60/Enumerations.h
-                ${sdk}/src/Enumerations.cpp ${sdk}/include/kovra_api/Constants.h ${sdk}/include/kovra_api/Object.h
-                ${PROJECT_SOURCE_DIR}/frame/Registration.h)
+  set(generator_sources ${KOVRA_GENERATOR_SOURCES})
+  set(catalogue ${KOVRA_GENERATOR_CATALOGUE})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_SCHEMAS} ${catalogue})
 
   execute_process(

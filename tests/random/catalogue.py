@@ -16,7 +16,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "generator"))
 
-from kovragen import families, model  # noqa: E402
+from kovragen import model  # noqa: E402
 
 
 def cpp_text(text):
@@ -36,15 +36,16 @@ def pointer(member, declaring, field):
 
 def field_entry(field, declaring):
     """The field's adaptor type and the expression that makes it."""
-    family = families.KINDS[field.kind].family
+    facts = field.kind_row  # the family table's row of the field's kind
+    family = facts.family
     pointers = ",\n        ".join(pointer(m, declaring, field) for m in field.members)
     name = f'u"{field.row.get("acts_on", field.name)}"'  # the field the members store into
-    if family == "enum":
+    if facts.enumerated:
         values = list(dict.fromkeys((field.enum.values or []) + (field.allowed_values or [])))
         texts = ", ".join(cpp_text(v) for v in values)
         kind = f"Enum<{declaring}, {field.enum.cpp}>"
         args = f"{name}, std::vector<std::string>{{{texts}}},\n        {pointers}"
-    elif family in ("element", "elements"):
+    elif facts.element:
         e = field.element_class
         kind = f"{family.capitalize()}<{declaring}, {e}>"
         args = f"{name}, {cpp_text(e)},\n        {pointers}"
