@@ -34,6 +34,10 @@ def pointer(member, declaring, field):
     return f"static_cast<{kind}>(&{declaring}::{member.name})"
 
 
+# A family's adaptor in families.h is its name in CamelCase, but where that would be a library name.
+RENAMED_ADAPTORS = {"string": "Text"}
+
+
 def field_entry(field, declaring):
     """The field's adaptor type and the expression that makes it."""
     facts = field.kind_row  # the family table's row of the field's kind
@@ -50,8 +54,8 @@ def field_entry(field, declaring):
         kind = f"{family.capitalize()}<{declaring}, {e}>"
         args = f"{name}, {cpp_text(e)},\n        {pointers}"
     else:
-        adaptor = "".join(w.capitalize() for w in family.split("_"))
-        kind = f"{'Text' if family == 'string' else adaptor}<{declaring}>"
+        adaptor = RENAMED_ADAPTORS.get(family, "".join(w.capitalize() for w in family.split("_")))
+        kind = f"{adaptor}<{declaring}>"
         args = f"{name},\n        {pointers}"
     return kind, f"std::make_shared<{kind}>({args})"
 
