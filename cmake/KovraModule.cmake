@@ -19,6 +19,20 @@ set(KOVRA_GENERATOR_CATALOGUE
     ${PROJECT_SOURCE_DIR}/sdk/include/kovra_api/Object.h
     ${PROJECT_SOURCE_DIR}/frame/Registration.h)
 
+# kovra_list_outputs(<var> <script> <description>...): the files a writer names with
+# --list-outputs, one a line, as a list; a refused description stops the configuration.
+function(kovra_list_outputs var script)
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${script} --list-outputs ${ARGN}
+    OUTPUT_VARIABLE listed ERROR_VARIABLE problem RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${problem}")
+  endif()
+  string(STRIP "${listed}" listed)
+  string(REPLACE "\n" ";" listed "${listed}")
+  set(${var} ${listed} PARENT_SCOPE)
+endfunction()
+
 function(kovra_add_module target)
   cmake_parse_arguments(ARG "INSTALL" "" "SCHEMAS" ${ARGN})
   set(generator ${PROJECT_SOURCE_DIR}/generator/generate.py)
@@ -27,14 +41,7 @@ function(kovra_add_module target)
   set(catalogue ${KOVRA_GENERATOR_CATALOGUE})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_SCHEMAS} ${catalogue})
 
-  execute_process(
-    COMMAND ${Python3_EXECUTABLE} ${generator} --list-outputs ${ARG_SCHEMAS}
-    OUTPUT_VARIABLE listed ERROR_VARIABLE problem RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${problem}")
-  endif()
-  string(STRIP "${listed}" listed)
-  string(REPLACE "\n" ";" listed "${listed}")
+  kovra_list_outputs(listed ${generator} ${ARG_SCHEMAS})
   set(outputs "")
   set(sources "")
   set(headers "")
