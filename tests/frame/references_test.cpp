@@ -152,6 +152,16 @@ TEST_F(ReferencesUriTest, ResolveThroughAConfiguration) {
   result = context_.ResolveSourceURI(handle, &configuration);
   EXPECT_TRUE(result.HasError());
   EXPECT_EQ(handle.GetObject(), nullptr);
+
+  // A mapped object that is destroyed is no longer found: unresolved, as if never mapped.
+  auto* gone = new kovra60::IdObject;
+  configuration.Add(String("urn:ctx:gone"), gone);
+  delete gone;
+  ASSERT_TRUE(context_.SetSourceURI(String("urn:ctx:gone")).Ok());
+  handle = Handle(&target_);
+  result = context_.ResolveSourceURI(handle, &configuration);
+  EXPECT_EQ(Codes(result), std::vector<int>{kovra_api::kovraErrorUnresolved});
+  EXPECT_EQ(handle.GetObject(), nullptr);
 }
 
 TEST_F(ReferencesUriTest, DeletePassesTheLibrarysResult) {
