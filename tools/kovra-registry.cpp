@@ -8,7 +8,6 @@
 // registration failed, the module registered no class or the output could not be written, with 2
 // on a bad command line.
 
-#include <cxxabi.h>
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -18,14 +17,12 @@
 #include <kovra_api/Library.h>
 #include <kovra_api/Result.h>
 #include <kovra_api/String.h>
-#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
@@ -49,7 +46,7 @@ std::string Count(long n, const char* one, const char* many) {
 
 // A file the loader would map beyond its end faults inside dlopen (SIGBUS) instead of failing,
 // so the ELF header, the program header table and every segment are checked against the file's
-// size first. The file's bytes are kept: they also name the module's enumeration kinds.
+// size first.
 struct ModuleFile {
   std::vector<unsigned char> bytes;
   bool read = false;  // false: not a readable regular file, left to dlopen
@@ -88,17 +85,11 @@ bool ReadAt(const std::vector<unsigned char>& bytes, uint64_t offset, T& out) {
 struct Elf32 {
   typedef Elf32_Ehdr Ehdr;
   typedef Elf32_Phdr Phdr;
-  typedef Elf32_Shdr Shdr;
-  typedef Elf32_Sym Sym;
-  static unsigned char SymbolType(unsigned char info) { return ELF32_ST_TYPE(info); }
 };
 
 struct Elf64 {
   typedef Elf64_Ehdr Ehdr;
   typedef Elf64_Phdr Phdr;
-  typedef Elf64_Shdr Shdr;
-  typedef Elf64_Sym Sym;
-  static unsigned char SymbolType(unsigned char info) { return ELF64_ST_TYPE(info); }
 };
 
 uint64_t End(uint64_t offset, uint64_t size) {
@@ -184,76 +175,18 @@ const char* ConstantKindName(int kind) {
 // Any other kind is an enumeration's field-kind id (EnumBase::Init).
 bool IsEnumeration(int kind) { return ConstantKindName(kind) == nullptr; }
 
-// The names of the enumeration kinds: the library's own, then the module's exported field-kind
-// id variables (kovraFieldEnum<Name>), by the value each holds once the module is loaded.
-class EnumerationNames {
- public:
-  EnumerationNames() {
-    names_[kovra60::kovraFieldEnumRepresentationFormatType] =
-        "kovraFieldEnumRepresentationFormatType";
-    names_[kovra60::kovraFieldEnumUserValueDataType] = "kovraFieldEnumUserValueDataType";
-    for (const auto& entry : names_) library_.insert(entry.first);
-  }
+// The library's own enumerations; the module's are counted in its schemas.
+bool IsLibraryEnumeration(int kind) {
+  return kind == kovra60::kovraFieldEnumRepresentationFormatType ||
+         kind == kovra60::kovraFieldEnumUserValueDataType;
+}
 
-  void AddModule(const ModuleFile& file, void* handle) {
-    if (!file.read || !IsElf(file.bytes) || file.bytes.size() <= EI_CLASS) return;
-    if (file.bytes[EI_CLASS] == ELFCLASS64) AddExported<Elf64>(file.bytes, handle);
-    if (file.bytes[EI_CLASS] == ELFCLASS32) AddExported<Elf32>(file.bytes, handle);
-  }
-
-  bool IsLibrary(int kind) const { return library_.count(kind) != 0; }
-
-  const char* Name(int kind) const {
-    const auto found = names_.find(kind);
-    return found != names_.end() ? found->second.c_str() : "enumeration";
-  }
-
- private:
-  template <class E>
-  void AddExported(const std::vector<unsigned char>& bytes, void* handle) {
-    typename E::Ehdr header{};
-    if (!ReadAt(bytes, 0, header) || header.e_shentsize != sizeof(typename E::Shdr)) return;
-    for (int i = 0; i < header.e_shnum; ++i) {
-      typename E::Shdr symbols{}, strings{};
-      if (!ReadAt(bytes, header.e_shoff + uint64_t(i) * sizeof symbols, symbols) ||
-          symbols.sh_type != SHT_DYNSYM || symbols.sh_entsize != sizeof(typename E::Sym) ||
-          !ReadAt(bytes, header.e_shoff + uint64_t(symbols.sh_link) * sizeof strings, strings) ||
-          End(strings.sh_offset, strings.sh_size) > bytes.size()) {
-        continue;
-      }
-      for (uint64_t at = 0; at + sizeof(typename E::Sym) <= symbols.sh_size;
-           at += sizeof(typename E::Sym)) {
-        typename E::Sym symbol{};
-        if (!ReadAt(bytes, symbols.sh_offset + at, symbol)) break;
-        if (E::SymbolType(symbol.st_info) != STT_OBJECT || symbol.st_shndx == SHN_UNDEF ||
-            symbol.st_size != sizeof(int) || symbol.st_name >= strings.sh_size) {
-          continue;
-        }
-        const char* first = reinterpret_cast<const char*>(bytes.data() + strings.sh_offset);
-        const char* last = first + strings.sh_size;
-        const char* name = first + symbol.st_name;
-        if (std::memchr(name, '\0', static_cast<size_t>(last - name)) == nullptr) continue;
-        AddSymbol(name, handle);
-      }
-    }
-  }
-
-  void AddSymbol(const char* mangled, void* handle) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    if (demangled == nullptr) return;
-    std::string name = demangled;
-    std::free(demangled);
-    const size_t colons = name.rfind("::");
-    if (colons != std::string::npos) name.erase(0, colons + 2);
-    if (name.compare(0, 14, "kovraFieldEnum") != 0) return;
-    const int* id = static_cast<const int*>(dlsym(handle, mangled));
-    if (id != nullptr && IsEnumeration(*id)) names_.emplace(*id, name);
-  }
-
-  std::map<int, std::string> names_;
-  std::set<int> library_;
-};
+// An enumerated field registers its enumeration's type as its class, and the enumeration's
+// field-kind id is named after that type (kovraFieldEnum<Type>).
+std::string KindName(const FieldDescriptor& f) {
+  if (const char* name = ConstantKindName(f.GetKind())) return name;
+  return f.HasClass() ? std::string("kovraFieldEnum") + Text(f.GetClass()) : "enumeration";
+}
 
 // Output ---------------------------------------------------------------------------------------
 
@@ -278,7 +211,7 @@ std::string Quote(const char* text) {
 std::string Quote(const String& text) { return Quote(Text(text)); }
 
 // Keys are only ever added at the end, so that readers of the earlier keys keep working.
-std::string FieldJson(const FieldDescriptor& f, const EnumerationNames& enums) {
+std::string FieldJson(const FieldDescriptor& f) {
   std::string out = "{\"name\":" + Quote(f.GetName()) + ",\"kind\":" + std::to_string(f.GetKind());
   out += ",\"class\":" + (f.HasClass() ? Quote(f.GetClass()) : "null");
   out += ",\"allowed\":";
@@ -295,12 +228,11 @@ std::string FieldJson(const FieldDescriptor& f, const EnumerationNames& enums) {
   out += ",\"required\":" + std::to_string(f.IsRequired() ? 1 : 0);
   out += ",\"default\":" + (f.HasDefault() ? Quote(f.GetDefault()) : "null");
   out += ",\"deprecated\":" + std::to_string(f.IsDeprecated() ? 1 : 0);
-  const char* kindName = ConstantKindName(f.GetKind());
-  out += ",\"kind_name\":" + Quote(kindName != nullptr ? kindName : enums.Name(f.GetKind())) + "}";
+  out += ",\"kind_name\":" + Quote(KindName(f).c_str()) + "}";
   return out;
 }
 
-std::string ClassJson(const ClassDescriptor& d, const EnumerationNames& enums) {
+std::string ClassJson(const ClassDescriptor& d) {
   std::string out = "{\"id\":" + std::to_string(d.GetId());
   out += ",\"module\":" + std::string(d.IsFromLinkNode() ? "true" : "false");
   out += ",\"qualified\":" + Quote(d.GetQualifiedName());
@@ -315,7 +247,7 @@ std::string ClassJson(const ClassDescriptor& d, const EnumerationNames& enums) {
   out += ",\"deprecated\":" + std::to_string(d.IsDeprecated() ? 1 : 0);
   out += ",\"fields\":[";
   for (int i = 0; i < d.GetFieldCount(); ++i) {
-    out += (i ? "," : "") + FieldJson(d.GetField(i), enums);
+    out += (i ? "," : "") + FieldJson(d.GetField(i));
   }
   return out + "]}";
 }
@@ -340,7 +272,7 @@ std::string GroupKey(bool module, const std::string& version, const ClassDescrip
          Text(d.GetPrefix());
 }
 
-std::vector<Group> GroupClasses(const EnumerationNames& enums) {
+std::vector<Group> GroupClasses() {
   const int count = kovra_api::Library::GetClassCount();
   std::vector<const ClassDescriptor*> all;
   for (int i = 0; i < count; ++i) all.push_back(kovra_api::Library::GetClassAt(i));
@@ -394,7 +326,7 @@ std::vector<Group> GroupClasses(const EnumerationNames& enums) {
     // An enumeration counts in the schema of the first class that registers a field of it.
     for (int f = 0; f < d.GetFieldCount(); ++f) {
       const int kind = d.GetField(f).GetKind();
-      if (IsEnumeration(kind) && !enums.IsLibrary(kind) && counted.insert(kind).second) {
+      if (IsEnumeration(kind) && !IsLibraryEnumeration(kind) && counted.insert(kind).second) {
         ++group.enumerations;
       }
     }
@@ -423,8 +355,8 @@ std::string GroupTitle(const Group& g) {
   return title;
 }
 
-void PrintListing(const EnumerationNames& enums) {
-  const std::vector<Group> groups = GroupClasses(enums);
+void PrintListing() {
+  const std::vector<Group> groups = GroupClasses();
   int schemas = 0, moduleClasses = 0, moduleFields = 0, enumerations = 0;
   int libraryClasses = 0, libraryFields = 0;
   for (const Group& g : groups) {
@@ -552,21 +484,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  EnumerationNames enums;
-  // A module named without a slash was found on the library path: its names are read from the
-  // file the loader chose.
-  struct link_map* map = nullptr;
-  if (!file.read && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr) {
-    enums.AddModule(ReadModuleFile(map->l_name), handle);
-  } else {
-    enums.AddModule(file, handle);
-  }
   if (json) {
     for (int i = 0; i < kovra_api::Library::GetClassCount(); ++i) {
-      std::printf("%s\n", ClassJson(*kovra_api::Library::GetClassAt(i), enums).c_str());
+      std::printf("%s\n", ClassJson(*kovra_api::Library::GetClassAt(i)).c_str());
     }
   } else {
-    PrintListing(enums);
+    PrintListing();
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "kovra-registry: cannot write the listing: %s\n", std::strerror(errno));
