@@ -1,5 +1,6 @@
 #include "kovra_api/Allocator.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -9,8 +10,21 @@
 namespace kovra_api {
 namespace {
 
-// Constant-initialized: objects may be allocated while static objects are being built.
-testing::AllocatorCounts g_counts = {0, 0, 0, 0, 0, 0};
+// Constant-initialized: objects may be allocated while static objects are being built. Exact
+// whichever threads allocate; only the counts matter, so no ordering.
+struct Counts {
+  std::atomic<int> objectNews{0};
+  std::atomic<int> objectDeletes{0};
+  std::atomic<int> arrayNews{0};
+  std::atomic<int> arrayDeletes{0};
+  std::atomic<int> allocates{0};
+  std::atomic<int> deallocates{0};
+};
+Counts g_counts;
+
+void Count(std::atomic<int>& counter) { counter.fetch_add(1, std::memory_order_relaxed); }
+
+int Read(const std::atomic<int>& counter) { return counter.load(std::memory_order_relaxed); }
 
 // Storage comes from the process's global allocation functions and goes back to them, so that it
 // pairs with whatever the module's global operator delete receives: storage an application (or
@@ -23,36 +37,36 @@ void* ObtainArray(std::size_t size) { return ::operator new[](size != 0 ? size :
 
 // Every call is counted, the failed ones included.
 void* Allocator::operator new(std::size_t size) noexcept {
-  ++g_counts.objectNews;
+  Count(g_counts.objectNews);
   if (internal::TakeAllocationFailure()) return nullptr;
   return Obtain(size);
 }
 
 void* Allocator::operator new[](std::size_t size) noexcept {
-  ++g_counts.arrayNews;
+  Count(g_counts.arrayNews);
   if (internal::TakeAllocationFailure()) return nullptr;
   return ObtainArray(size);
 }
 
 void Allocator::operator delete(void* pointer) noexcept {
-  ++g_counts.objectDeletes;
+  Count(g_counts.objectDeletes);
   ::operator delete(pointer);
 }
 
 void Allocator::operator delete[](void* pointer) noexcept {
-  ++g_counts.arrayDeletes;
+  Count(g_counts.arrayDeletes);
   ::operator delete[](pointer);
 }
 
 void* Allocator::allocate(std::size_t bytes) {
-  ++g_counts.allocates;
+  Count(g_counts.allocates);
   return Obtain(bytes);
 }
 
 // The global operator delete also takes what an application's new-expression gave: the module
 // routes its global operator delete here.
 void Allocator::deallocate(void* pointer) {
-  ++g_counts.deallocates;
+  Count(g_counts.deallocates);
   ::operator delete(pointer);
 }
 
@@ -80,7 +94,10 @@ void Allocator::move(void* destination, const void* source, std::size_t bytes) {
 }
 
 namespace testing {
-AllocatorCounts GetAllocatorCounts() { return g_counts; }
+AllocatorCounts GetAllocatorCounts() {
+  return {Read(g_counts.objectNews),   Read(g_counts.objectDeletes), Read(g_counts.arrayNews),
+          Read(g_counts.arrayDeletes), Read(g_counts.allocates),     Read(g_counts.deallocates)};
+}
 }  // namespace testing
 
 }  // namespace kovra_api

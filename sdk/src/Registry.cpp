@@ -40,7 +40,10 @@ Shape ShapeOf(const FieldDescriptor& field) {
 ClassInfo::ClassInfo(ClassDescriptor* descriptor, std::u16string qualified)
     : descriptor(descriptor), qualified(std::move(qualified)) {}
 
-ClassInfo::~ClassInfo() { delete descriptor; }
+ClassInfo::~ClassInfo() {
+  Drop();
+  delete descriptor;
+}
 
 const FieldInfo* ClassInfo::FindField(std::u16string_view name) const {
   const Tables& t = Current();
@@ -68,45 +71,48 @@ bool ClassInfo::IsOrDerivesFrom(std::u16string_view qualifiedName) const {
 }
 
 bool ClassInfo::Added(const ClassInfo& added) const {
-  if (current_ && tables_->unresolved == added.qualified) current_ = false;
-  waiting_ = current_ && !tables_->unresolved.empty();
+  const Tables* tables = tables_.load(std::memory_order_relaxed);
+  if (tables != nullptr && tables->unresolved == added.qualified) {
+    Drop();
+    tables = nullptr;
+  }
+  waiting_ = tables != nullptr && !tables->unresolved.empty();
   return waiting_;
 }
 
 void ClassInfo::Removed(const ClassInfo& removed) const {
-  if (!current_) return;
-  for (const ClassInfo* link : tables_->chain) {
-    if (link == &removed) current_ = false;
+  const Tables* tables = tables_.load(std::memory_order_relaxed);
+  if (tables == nullptr) return;
+  if (std::find(tables->chain.begin(), tables->chain.end(), &removed) != tables->chain.end()) {
+    Drop();
   }
 }
 
-const ClassInfo::Tables& ClassInfo::Refresh() const {
-  current_ = true;
-  if (!tables_) tables_.reset(new Tables);
-  Tables& t = *tables_;
+const ClassInfo::Tables& ClassInfo::FirstUse() const { return Publish(Build()); }
 
-  // The chain follows the base texts through the registry; "Object" or an unknown name ends it.
-  // It can hold no class twice, so a cycle of bases ends too.
-  t.chain.clear();
-  t.unresolved.clear();
+std::unique_ptr<ClassInfo::Tables> ClassInfo::Build() const {
+  auto tables = std::make_unique<Tables>();
+  FollowBases(*tables);
+  CollectFields(*tables);
+  IndexFields(*tables);
+  return tables;
+}
+
+// The chain follows the base texts through the registry; a name that names no class ends it. It
+// can hold no class twice, so a cycle of bases ends too. Every qualified name has a ':' after its
+// namespace URI, so a base text without one ("Object", the root) ends the chain for good.
+void ClassInfo::FollowBases(Tables& t) const {
   for (const ClassInfo* link = this; link != nullptr;) {
-    bool seen = false;
-    for (const ClassInfo* earlier : t.chain) seen = seen || earlier == link;
-    if (seen) break;
+    if (std::find(t.chain.begin(), t.chain.end(), link) != t.chain.end()) break;
     t.chain.push_back(link);
     const std::u16string_view base = View(link->descriptor->GetBaseClass());
     link = FindClassInfo(base);
-    if (link == nullptr) t.unresolved = base;
+    if (link == nullptr && base.find(u':') != std::u16string_view::npos) t.unresolved = base;
   }
-  if (!t.unresolved.empty() && !waiting_) {
-    waiting_ = true;
-    TheRegistry().waiting.push_back(this);
-  }
+}
 
-  // A name registered by the class hides the same name of a base.
-  t.fields.clear();
-  t.elements.clear();
-  t.keyTexts.clear();
+// A name registered by the class hides the same name of a base.
+void ClassInfo::CollectFields(Tables& t) const {
   for (const ClassInfo* link : t.chain) {
     const ClassDescriptor& d = *link->descriptor;
     for (int i = 0; i < d.GetFieldCount(); ++i) {
@@ -119,20 +125,44 @@ const ClassInfo::Tables& ClassInfo::Refresh() const {
       }
     }
   }
-  t.byName.clear();
+}
+
+// Keys are views of keyTexts, which no longer grows.
+void ClassInfo::IndexFields(Tables& t) {
   for (std::size_t i = 0; i < t.fields.size(); ++i) {
     t.byName.emplace(View(t.fields[i].field->GetName()), static_cast<int>(i));
   }
-  // Keys are views of keyTexts, which no longer grows.
-  t.byKey.clear();
   for (std::size_t i = 0; i < t.elements.size(); ++i) {
     t.byKey.emplace(t.keyTexts[i], static_cast<int>(i));
   }
   for (std::size_t i = 0; i < t.elements.size(); ++i) {
     t.byKey.emplace(View(t.elements[i].field->GetName()), static_cast<int>(i));
   }
+}
+
+// Threads making their first lookups at once each build tables: the first ones published stay,
+// the others are discarded. A reader acquires the pointer, so it sees the tables whole.
+const ClassInfo::Tables& ClassInfo::Publish(std::unique_ptr<Tables> built) const {
+  const Tables* published = nullptr;
+  if (!tables_.compare_exchange_strong(published, built.get(), std::memory_order_acq_rel,
+                                       std::memory_order_acquire)) {
+    return *published;
+  }
+  const Tables& t = *built.release();
+  if (!t.unresolved.empty()) ListAsWaiting();
   return t;
 }
+
+void ClassInfo::ListAsWaiting() const {
+  Registry& registry = TheRegistry();
+  const std::lock_guard<std::mutex> lock(registry.waitingLock);
+  if (waiting_) return;
+  waiting_ = true;
+  registry.waiting.push_back(this);
+}
+
+// Only while no other thread uses the library, as every change of the registry.
+void ClassInfo::Drop() const { delete tables_.exchange(nullptr, std::memory_order_relaxed); }
 
 short Registry::NextFreeId() const {
   if (ids + 1 < byId.size()) {  // a removed class left a gap

@@ -2,7 +2,9 @@
 
 // The class registry and what the library derives from each registered descriptor.
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,9 +52,10 @@ struct FieldInfo {
   Shape shape;
 };
 
-// A registered class. Its lookups cover the class and its bases; they are built on first use and
-// rebuilt only when a change of the registry reaches them: a base of the chain is removed, or the
-// class of the name that ended the chain (a base registered after the class) is added.
+// A registered class. Its lookups cover the class and its bases; they are built on first use,
+// published once whole (threads may make their first lookups at once), and dropped only when a
+// change of the registry reaches them: a base of the chain is removed, or the class of the name
+// that ended the chain (a base registered after the class) is added.
 class ClassInfo {
  public:
   ClassInfo(ClassDescriptor* descriptor, std::u16string qualified);
@@ -69,20 +72,31 @@ class ClassInfo {
   const std::vector<FieldInfo>& ElementFields() const;          // own class first, then the bases
   bool IsOrDerivesFrom(std::u16string_view qualifiedName) const;
 
-  // What the registry tells a class of a change. Added goes only to the classes whose chain
-  // ended at a name that named no class (Registry::waiting) and says whether it still does.
+  // What the registry tells a class of a change, while no other thread uses the library. Added
+  // goes only to the classes whose chain ended at a name that named no class (Registry::waiting)
+  // and says whether it still does.
   bool Added(const ClassInfo& added) const;
   void Removed(const ClassInfo& removed) const;
 
  private:
   struct Tables;
-  // The tables, brought up to date; the test is inline, since every field lookup makes it.
-  const Tables& Current() const { return current_ ? *tables_ : Refresh(); }
-  const Tables& Refresh() const;
+  // The tables; the test is inline, since every field lookup makes it.
+  const Tables& Current() const {
+    const Tables* tables = tables_.load(std::memory_order_acquire);
+    return tables != nullptr ? *tables : FirstUse();
+  }
+  const Tables& FirstUse() const;
+  std::unique_ptr<Tables> Build() const;
+  void FollowBases(Tables& t) const;
+  void CollectFields(Tables& t) const;
+  static void IndexFields(Tables& t);
+  const Tables& Publish(std::unique_ptr<Tables> built) const;
+  void ListAsWaiting() const;
+  void Drop() const;
 
   // Made on first use: a class registered and never used costs no more than its descriptor.
   struct Tables {
-    std::u16string unresolved;  // the base name that ended the chain, if it names no class
+    std::u16string unresolved;  // the base name that ended the chain, if a class may take it
     std::vector<const ClassInfo*> chain;
     std::vector<FieldInfo> fields;
     std::unordered_map<std::u16string_view, int> byName;
@@ -91,9 +105,9 @@ class ClassInfo {
     std::unordered_map<std::u16string_view, int> byKey;
   };
 
-  mutable bool current_ = false;  // tables_ exists and is up to date
-  mutable bool waiting_ = false;  // listed in Registry::waiting
-  mutable std::unique_ptr<Tables> tables_;
+  // Null until first use and after a change; once set, never changed while threads read it.
+  mutable std::atomic<const Tables*> tables_{nullptr};
+  mutable bool waiting_ = false;  // listed in Registry::waiting; a first use sets it under its lock
 };
 
 struct Registry {
@@ -103,8 +117,10 @@ struct Registry {
   std::vector<ClassInfo*> byId;
   std::size_t ids =
       0;  // entries from 1 on of byId that hold a class: none missing, the next is new
-  // The classes whose current lookups end at a base name that names no class: only these care
-  // when a class is added, so a registration does not visit every class.
+  // The classes whose current lookups end at a base name that names no class yet: only these care
+  // when a class is added, so a registration does not visit every class. First uses in several
+  // threads may list classes at once.
+  std::mutex waitingLock;
   std::vector<const ClassInfo*> waiting;
   std::vector<ClassInfo*> library;  // the library's own classes, in the order of their list
 

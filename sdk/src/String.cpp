@@ -173,6 +173,16 @@ std::size_t EncodeUtf8(const unsigned short* text, int length, char* out) {
   return bytes;
 }
 
+// The UTF-8 text in a block of its own, terminated; null when the block is refused.
+char* NarrowCopy(const unsigned short* data, int length) {
+  const std::size_t bytes = EncodeUtf8(data, length, nullptr);
+  char* narrow = static_cast<char*>(Allocator::allocate(bytes + 1));
+  if (narrow == nullptr) return nullptr;
+  EncodeUtf8(data, length, narrow);
+  narrow[bytes] = 0;
+  return narrow;
+}
+
 }  // namespace
 
 String::String() : length_(0), form_(kNoData), narrow_(nullptr) {
@@ -366,18 +376,22 @@ const unsigned short* String::GetData() const { return StringAccess::Data(*this)
 
 int String::GetLength() const { return length_; }
 
+// A string that threads share (a descriptor's name, an enumeration's kept text) may be asked for
+// its narrow form by several at once: each makes one, the first one published stays and the others
+// go back. Acquired, it is read whole.
 String::operator const char*() const {
   if (length_ == 0) return "";
-  if (narrow_ == nullptr) {
-    const unsigned short* data = GetData();
-    const std::size_t bytes = EncodeUtf8(data, length_, nullptr);
-    char* narrow = static_cast<char*>(Allocator::allocate(bytes + 1));
-    if (narrow == nullptr) return "";
-    EncodeUtf8(data, length_, narrow);
-    narrow[bytes] = 0;
-    narrow_ = narrow;
+  char* narrow = __atomic_load_n(&narrow_, __ATOMIC_ACQUIRE);
+  if (narrow != nullptr) return narrow;
+  narrow = NarrowCopy(GetData(), length_);
+  if (narrow == nullptr) return "";
+  char* published = nullptr;
+  if (__atomic_compare_exchange_n(&narrow_, &published, narrow, false, __ATOMIC_ACQ_REL,
+                                  __ATOMIC_ACQUIRE)) {
+    return narrow;
   }
-  return narrow_;
+  Allocator::deallocate(narrow);
+  return published;
 }
 
 // A null text equals only a string without data; a string without data equals "" as well.

@@ -10,6 +10,13 @@ namespace kovra_api {
 class Object;
 
 // The library's class registry.
+//
+// Threads: Initialize, and loading or unloading a module, run in one thread while no other thread
+// uses the library. Once Initialize has returned, any number of threads may each create, use and
+// destroy objects of their own (a tree of objects belongs to one thread at a time); meanwhile they
+// may read descriptors and the registry, and read, copy, compare and turn into strings
+// (ToString) the enumeration objects and the shared value objects. The test hooks (testing.h:
+// the call log, failures and refusals) are for one thread.
 class KOVRA_API Library {
  public:
   // The first call registers the library's own classes; every call then runs the descriptor

@@ -55,7 +55,7 @@ class KOVRA_API String {
   } storage_;
   int length_;  // 0 without data
   Form form_;
-  mutable char* narrow_;
+  mutable char* narrow_;  // published once: threads may ask a shared string for it at once
 };
 
 KOVRA_API int operator==(const String& string, const char* text);

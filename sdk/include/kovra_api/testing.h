@@ -1,6 +1,7 @@
 #pragma once
 
-// Hooks for tests of the library and of extension modules. Production code never needs them.
+// Hooks for tests of the library and of extension modules. Production code never needs them. The
+// call log, the failures and the refusals are for one thread, with no other using the library.
 
 #include <string>
 #include <vector>
@@ -57,8 +58,8 @@ KOVRA_API void RefuseAttachments(const char* message);
 // key fails with kovraErrorRefused and changes nothing, until the hooks are reset.
 KOVRA_API void FailOperation(const char* operation, const char* nameOrKey);
 
-// Live instances (constructed and not yet destroyed). Counted without locking, so exact while one
-// thread at a time makes and destroys them.
+// Live instances (constructed and not yet destroyed), exact whichever threads make and destroy
+// them.
 KOVRA_API int LiveStrings();
 KOVRA_API int LiveReferences();
 
