@@ -81,6 +81,9 @@ function(kovra_add_module target)
                       -Wl,--version-script=${out}/kovraExtensions.map)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${out}/kovraExtensions.map)
   set_property(TARGET ${target} PROPERTY KOVRA_GENERATED_DIR ${out})
+  # lib<target>.so.6 (the SONAME), with the unversioned name for linking and for dlopen.
+  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION}
+                                             SOVERSION ${PROJECT_VERSION_MAJOR})
 
   if(ARG_INSTALL)
     # Installed next to the library, the module finds it there.
