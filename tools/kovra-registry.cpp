@@ -144,13 +144,16 @@ std::string BeyondEnd(const File& file, uint64_t size) {
 
 // The refusal of a file that is not a regular file or is shorter than its ELF header declares,
 // or "". A file that cannot be opened, is not ELF or is not of this machine's byte order is left
-// to dlopen, which refuses it before mapping.
+// to dlopen, which refuses it before mapping; so is a name without a slash, which dlopen looks
+// up in its search path.
 std::string CheckModuleFile(const char* path) {
+  if (std::strchr(path, '/') == nullptr) return "";
   const File file(path);
   struct stat st;
   if (!file.IsOpen() || fstat(file.Descriptor(), &st) != 0) return "";
-  if (!S_ISREG(st.st_mode))
+  if (!S_ISREG(st.st_mode)) {
     return std::string("the file is ") + FileType(st.st_mode) + ", not a regular file";
+  }
   unsigned char ident[EI_NIDENT];
   if (!file.ReadAt(0, ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0) return "";
   const unsigned char native =
@@ -536,24 +539,29 @@ std::string ModuleArgument(const char* path) {
   return path;
 }
 
+void SetModule(const char* path, Options& options) {
+  if (*path == '\0') {
+    options.problem = "--module needs a path";
+  } else {
+    options.module = ModuleArgument(path);
+  }
+}
+
 Options ParseCommandLine(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc && options.problem.empty(); ++i) {
     const char* argument = argv[i];
-    const char* path = nullptr;
     if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
       options.help = true;
     } else if (std::strcmp(argument, "--json") == 0) {
       options.json = true;
     } else if (std::strcmp(argument, "--module") == 0) {
-      path = i + 1 < argc ? argv[++i] : "";
+      SetModule(i + 1 < argc ? argv[++i] : "", options);
     } else if (std::strncmp(argument, "--module=", 9) == 0) {
-      path = argument + 9;
+      SetModule(argument + 9, options);
     } else {
       options.problem = std::string("unknown argument \"") + argument + "\"";
     }
-    if (path != nullptr && *path == '\0') options.problem = "--module needs a path";
-    if (path != nullptr && *path != '\0') options.module = ModuleArgument(path);
   }
   return options;
 }

@@ -21,6 +21,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 MODULE = "libkovraExtensions.so"
@@ -98,6 +99,12 @@ def install(build, prefix, bindir, libdir, includedir):
                                 f"{prefix}")
     # Every name of the module loads it: the file, its SONAME and the name for linking.
     listing = run([tool], cwd=prefix.parent, env=clean_environment()).stdout
+    # The default module is a name for the loader's search path, whatever the current folder holds.
+    with tempfile.TemporaryDirectory() as elsewhere:
+        os.mkfifo(Path(elsewhere, f"{MODULE}.{SOVERSION}"))
+        if run([tool], cwd=elsewhere, env=clean_environment()).stdout != listing:
+            problems.append(f"installed {TOOL} run beside a file of its module's name: another "
+                            "listing")
     for suffix in ("", f".{SOVERSION}", f".{VERSION}"):
         module = prefix / libdir / f"{MODULE}{suffix}"
         if run([tool, "--module", module], env=clean_environment()).stdout != listing:
