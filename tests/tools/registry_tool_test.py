@@ -31,7 +31,8 @@ CASES = [
     (["--module", "/nonexistent/libnothing.so"], 1, "cannot load /nonexistent/libnothing.so"),
     (["--module", "{clash}"], 1, "/Schemas/KOVRASchema:IdObject is already registered"),
     (["--module", "libz.so.1"], 1, 'the module "libz.so.1" registered no class'),
-    (["--module", "libkovraSDK.so"], 1, 'the module "libkovraSDK.so" registered no class'),
+    # The library itself, loaded already, found by its SONAME.
+    (["--module", "libkovraSDK.so.6"], 1, 'the module "libkovraSDK.so.6" registered no class'),
     ([], 1, "cannot write the listing", "/dev/full"),
     (["--json"], 1, "cannot write the listing", "/dev/full"),
     (["--help"], 1, "cannot write the help text", "/dev/full"),
