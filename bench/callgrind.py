@@ -77,16 +77,43 @@ def registration(bench):
     return instructions, int(line[1])
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--bench", default=os.path.join(here, "..", "build", "default", "bench",
-                                                        "kovra-bench"))
-    parser.add_argument("--jobs", type=int, default=4)
-    parser.add_argument("--filter", default="", help="only the families whose name matches")
-    args = parser.parse_args()
+def positive(text):
+    """An argparse type: a whole number from 1 up."""
+    try:
+        value = int(text)
+    except ValueError:
+        value = 0
+    if value < 1:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a whole number from 1 up")
+    return value
 
-    families = [f for f in FAMILIES if re.search(args.filter, f[0])]
+
+def parse_arguments():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n    ")[0],
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    bench = os.path.normpath(os.path.join(here, "..", "build", "default", "bench", "kovra-bench"))
+    parser.add_argument("--bench", default=bench, metavar="PROGRAM",
+                        help="the benchmark program to count (default: %(default)s)")
+    parser.add_argument("--jobs", type=positive, default=4, metavar="N",
+                        help="callgrind processes run at once (default: %(default)s)")
+    parser.add_argument("--filter", default="", metavar="REGEX",
+                        help="count only the member families whose benchmark name (IntGet, "
+                             "UriListGet, ...) the regular expression matches; registration is "
+                             "counted in any case (default: every family)")
+    args = parser.parse_args()
+    try:
+        families = [f for f in FAMILIES if re.search(args.filter, f[0])]
+    except re.error as error:
+        parser.error(f"--filter {args.filter!r}: {error}")
+    if not families:
+        parser.error(f"--filter {args.filter!r} matches no family of "
+                     f"{', '.join(f[0] for f in FAMILIES)}")
+    return args, families
+
+
+def main():
+    args, families = parse_arguments()
     names = [family + variant for family, _ in families for variant in VARIANTS]
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         counts = dict(zip(names, pool.map(lambda n: per_call(args.bench, n), names)))

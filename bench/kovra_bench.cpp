@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,8 +66,6 @@ using kovra_api::String;
 using kovra_api::Vector;
 
 const char* const kRegistrationChild = "--kovra_registration_child";
-const char* const kIterationsFlag = "--kovra_iterations=";
-const char* const kRegistrationsFlag = "--kovra_registration_iterations=";
 
 // The library's String for a field name, built the way the typed members build it.
 String Name(const char16_t* text) {
@@ -711,25 +710,71 @@ void RegisterAll(long iterations, long registrations) {
 
 }  // namespace
 
-// Beyond Google Benchmark's flags: --kovra_iterations=N runs every member benchmark exactly N
-// iterations (bench/callgrind.py relies on it); --kovra_registration_iterations=N starts N
-// registration processes per repetition (30 unless given). Random interleaving is on unless the
-// command line sets it.
+// This program's flags beyond Google Benchmark's, each --kovra_<name>=N with N a whole number
+// from 1 up; 0 where not given.
+struct KovraFlags {
+  long iterations = 0;
+  long registrations = 0;
+};
+
+struct KovraFlag {
+  const char* name;
+  long KovraFlags::*field;
+  const char* help;
+};
+
+const KovraFlag kKovraFlags[] = {
+    {"--kovra_iterations", &KovraFlags::iterations,
+     "every member benchmark runs exactly N iterations (bench/callgrind.py relies on it);\n"
+     "      without it Google Benchmark chooses"},
+    {"--kovra_registration_iterations", &KovraFlags::registrations,
+     "N registration processes per repetition (30 unless given)"},
+};
+
+void PrintHelp() {
+  benchmark::PrintDefaultHelp();
+  std::printf("\nThe flags of this program, N a whole number from 1 up:\n");
+  for (const KovraFlag& flag : kKovraFlags) std::printf("  %s=N\n      %s\n", flag.name, flag.help);
+  std::printf("Random interleaving is on unless the command line sets it.\n");
+}
+
+// A whole number from 1 to LONG_MAX, in decimal digits alone.
+bool PositiveWhole(const char* text, long& value) {
+  if (*text == '\0') return false;
+  value = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9' || value > (LONG_MAX - (*c - '0')) / 10) return false;
+    value = value * 10 + (*c - '0');
+  }
+  return value >= 1;
+}
+
+// Reads one --kovra_ argument into flags; the problem with it, or "".
+std::string ReadKovraFlag(const char* argument, KovraFlags& flags) {
+  const char* equals = std::strchr(argument, '=');
+  const size_t length = equals != nullptr ? size_t(equals - argument) : std::strlen(argument);
+  for (const KovraFlag& flag : kKovraFlags) {
+    if (std::strlen(flag.name) != length || std::strncmp(flag.name, argument, length) != 0)
+      continue;
+    if (equals != nullptr && PositiveWhole(equals + 1, flags.*flag.field)) return "";
+    return std::string(flag.name) + " takes =N, N a whole number from 1 up, not \"" + argument +
+           "\"";
+  }
+  return std::string("unknown flag \"") + argument + "\" (--help names the flags)";
+}
+
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], kRegistrationChild) == 0) return RegistrationChild();
   static char interleave[] = "--benchmark_enable_random_interleaving=true";
   std::vector<char*> args = {argv[0]};
   bool interleavingGiven = false;
-  long iterations = 0;
-  long registrations = 0;
+  KovraFlags flags;
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], kRegistrationsFlag, std::strlen(kRegistrationsFlag)) == 0) {
-      registrations = std::atol(argv[i] + std::strlen(kRegistrationsFlag));
-      continue;
-    }
-    if (std::strncmp(argv[i], kIterationsFlag, std::strlen(kIterationsFlag)) == 0) {
-      iterations = std::atol(argv[i] + std::strlen(kIterationsFlag));
-      continue;
+    if (std::strncmp(argv[i], "--kovra_", 8) == 0) {
+      const std::string problem = ReadKovraFlag(argv[i], flags);
+      if (problem.empty()) continue;
+      std::fprintf(stderr, "kovra-bench: %s\n", problem.c_str());
+      return 2;
     }
     if (std::strstr(argv[i], "benchmark_enable_random_interleaving") != nullptr) {
       interleavingGiven = true;
@@ -739,8 +784,8 @@ int main(int argc, char** argv) {
   if (!interleavingGiven) args.insert(args.begin() + 1, interleave);
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
-  RegisterAll(iterations, registrations);
-  benchmark::Initialize(&count, args.data());
+  RegisterAll(flags.iterations, flags.registrations);
+  benchmark::Initialize(&count, args.data(), PrintHelp);
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

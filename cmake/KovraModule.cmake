@@ -70,17 +70,20 @@ function(kovra_add_module target)
     PUBLIC $<BUILD_INTERFACE:${out}/include> $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
     PRIVATE ${out} ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC kovraSDK PRIVATE kovra_warnings)
+  target_link_libraries(${target} PUBLIC kovraSDK PRIVATE kovra_warnings kovra_unloadable)
   # Get<Elem>s hands the library's Object* entries over as element-class pointers.
   target_compile_options(${target} PRIVATE -fno-strict-aliasing)
-  # The version script is the authority over the export table; -fno-gnu-unique keeps the module
+  # The version script is the authority over the export table; kovra_unloadable keeps the module
   # unloadable; -fno-plt makes each typed member call the library through its GOT entry, without
   # a PLT stub.
-  target_compile_options(${target} PRIVATE -fno-gnu-unique -fno-plt)
+  target_compile_options(${target} PRIVATE -fno-plt)
   target_link_options(${target} PRIVATE -Wl,--no-undefined
                       -Wl,--version-script=${out}/kovraExtensions.map)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${out}/kovraExtensions.map)
   set_property(TARGET ${target} PROPERTY KOVRA_GENERATED_DIR ${out})
+  # lib<target>.so.6 (the SONAME), with the unversioned name for linking and for dlopen.
+  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION}
+                                             SOVERSION ${PROJECT_VERSION_MAJOR})
 
   if(ARG_INSTALL)
     # Installed next to the library, the module finds it there.

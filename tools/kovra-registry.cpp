@@ -6,7 +6,7 @@
 // By default a listing per schema; with --json one JSON object per line and per class, in the
 // order the library registered them. Exits with 1 when the module cannot be loaded, a
 // registration failed, the module registered no class or the output could not be written, with 2
-// on a bad command line.
+// on a bad command line. Loading a module runs its code: the tool is for modules one trusts.
 
 #include <dlfcn.h>
 #include <elf.h>
@@ -20,11 +20,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,43 +46,54 @@ std::string Count(long n, const char* one, const char* many) {
 
 // The module file ------------------------------------------------------------------------------
 
-// A file the loader would map beyond its end faults inside dlopen (SIGBUS) instead of failing,
-// so the ELF header, the program header table and every segment are checked against the file's
-// size first.
-struct ModuleFile {
-  std::vector<unsigned char> bytes;
-  bool read = false;  // false: not a readable regular file, left to dlopen
-};
+// A file the loader would map beyond its end faults inside dlopen (SIGBUS) instead of failing, and
+// dlopen waits forever on a FIFO, so the file is checked first: it must be a regular file, and
+// what its ELF header declares (the program header table, every segment, the section header
+// table) must lie within it. Only those headers are read, so that the size of the file costs
+// nothing. The checks are of consistency only: a module runs its code when it is loaded, and a
+// module crafted to do harm needs no malformed header to do it.
 
-ModuleFile ReadModuleFile(const char* path) {
-  ModuleFile file;
-  // Without a slash dlopen searches its library path, not this name.
-  if (std::strchr(path, '/') == nullptr) return file;
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return file;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    file.bytes.resize(static_cast<size_t>(st.st_size));
+// What a file is when it is not a regular file.
+const char* FileType(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "of another kind";
+}
+
+// An open file descriptor, closed with the object.
+class File {
+ public:
+  explicit File(const char* path) : fd_(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
+  ~File() {
+    if (fd_ >= 0) close(fd_);
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
+
+  // Reads sizeof(T) bytes at offset; false when the file holds fewer.
+  template <class T>
+  bool ReadAt(uint64_t offset, T& out) const {
+    if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+    unsigned char* to = reinterpret_cast<unsigned char*>(&out);
     size_t done = 0;
-    while (done < file.bytes.size()) {
-      const ssize_t n = read(fd, file.bytes.data() + done, file.bytes.size() - done);
+    while (done < sizeof(T)) {
+      const ssize_t n = pread(fd_, to + done, sizeof(T) - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
+      if (n <= 0) return false;
       done += static_cast<size_t>(n);
     }
-    file.bytes.resize(done);
-    file.read = true;
+    return true;
   }
-  close(fd);
-  return file;
-}
 
-template <class T>
-bool ReadAt(const std::vector<unsigned char>& bytes, uint64_t offset, T& out) {
-  if (offset > bytes.size() || sizeof(T) > bytes.size() - offset) return false;
-  std::memcpy(&out, bytes.data() + offset, sizeof(T));
-  return true;
-}
+ private:
+  int fd_;
+};
 
 struct Elf32 {
   typedef Elf32_Ehdr Ehdr;
@@ -96,78 +109,75 @@ uint64_t End(uint64_t offset, uint64_t size) {
   return size > UINT64_MAX - offset ? UINT64_MAX : offset + size;
 }
 
-// What lies beyond the end of the file ("segment 3 ends at byte 4096"), or "" when nothing does.
+// What the ELF header declares beyond the end of the file ("segment 3 ends at byte 4096"), or ""
+// when nothing does.
 template <class E>
-std::string BeyondEnd(const std::vector<unsigned char>& bytes) {
-  const uint64_t size = bytes.size();
+std::string BeyondEnd(const File& file, uint64_t size) {
   typename E::Ehdr header{};
-  if (!ReadAt(bytes, 0, header)) {
+  if (size < sizeof header || !file.ReadAt(0, header)) {
     return "the ELF header ends at byte " + std::to_string(sizeof header);
   }
-  if (header.e_phnum == 0) return "";
-  const uint64_t tableEnd =
+  const uint64_t programTable =
       End(header.e_phoff, uint64_t{header.e_phnum} * uint64_t{header.e_phentsize});
-  if (tableEnd > size) return "the program header table ends at byte " + std::to_string(tableEnd);
-  if (header.e_phentsize < sizeof(typename E::Phdr)) return "";  // dlopen refuses it
-  for (int i = 0; i < header.e_phnum; ++i) {
-    typename E::Phdr segment{};
-    if (!ReadAt(bytes, header.e_phoff + uint64_t(i) * header.e_phentsize, segment)) break;
-    const uint64_t segmentEnd = End(segment.p_offset, segment.p_filesz);
-    if (segmentEnd > size) {
-      return "segment " + std::to_string(i) + " ends at byte " + std::to_string(segmentEnd);
+  if (programTable > size) {
+    return "the program header table ends at byte " + std::to_string(programTable);
+  }
+  // With another entry size dlopen refuses the file before mapping anything.
+  if (header.e_phentsize == sizeof(typename E::Phdr)) {
+    for (int i = 0; i < header.e_phnum; ++i) {
+      typename E::Phdr segment{};
+      if (!file.ReadAt(header.e_phoff + uint64_t(i) * header.e_phentsize, segment)) break;
+      const uint64_t segmentEnd = End(segment.p_offset, segment.p_filesz);
+      if (segmentEnd > size) {
+        return "segment " + std::to_string(i) + " ends at byte " + std::to_string(segmentEnd);
+      }
     }
+  }
+  // A section count of 0 with a table offset: the count is in the table's first entry.
+  const uint64_t sections = header.e_shnum != 0 || header.e_shoff == 0 ? header.e_shnum : 1;
+  const uint64_t sectionTable = End(header.e_shoff, sections * header.e_shentsize);
+  if (sectionTable > size) {
+    return "the section header table ends at byte " + std::to_string(sectionTable);
   }
   return "";
 }
 
-bool IsElf(const std::vector<unsigned char>& bytes) {
-  return bytes.size() >= SELFMAG && std::memcmp(bytes.data(), ELFMAG, SELFMAG) == 0;
-}
-
-// The refusal of a file shorter than its ELF header declares, or "". A file that is not ELF,
-// or not of this machine's byte order, is left to dlopen, which refuses it before mapping.
-std::string CheckModuleFile(const ModuleFile& file) {
-  if (!file.read || !IsElf(file.bytes) || file.bytes.size() <= EI_DATA) return "";
-  const unsigned char order = file.bytes[EI_DATA];
+// The refusal of a file that is not a regular file or is shorter than its ELF header declares,
+// or "". A file that cannot be opened, is not ELF or is not of this machine's byte order is left
+// to dlopen, which refuses it before mapping; so is a name without a slash, which dlopen looks
+// up in its search path.
+std::string CheckModuleFile(const char* path) {
+  if (std::strchr(path, '/') == nullptr) return "";
+  const File file(path);
+  struct stat st;
+  if (!file.IsOpen() || fstat(file.Descriptor(), &st) != 0) return "";
+  if (!S_ISREG(st.st_mode)) {
+    return std::string("the file is ") + FileType(st.st_mode) + ", not a regular file";
+  }
+  unsigned char ident[EI_NIDENT];
+  if (!file.ReadAt(0, ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0) return "";
   const unsigned char native =
       __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
-  if (order != native) return "";
+  if (ident[EI_DATA] != native) return "";
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
   std::string beyond;
-  if (file.bytes[EI_CLASS] == ELFCLASS64) beyond = BeyondEnd<Elf64>(file.bytes);
-  if (file.bytes[EI_CLASS] == ELFCLASS32) beyond = BeyondEnd<Elf32>(file.bytes);
+  if (ident[EI_CLASS] == ELFCLASS64) beyond = BeyondEnd<Elf64>(file, size);
+  if (ident[EI_CLASS] == ELFCLASS32) beyond = BeyondEnd<Elf32>(file, size);
   if (beyond.empty()) return "";
-  return "the file is " + Count(static_cast<long>(file.bytes.size()), "byte", "bytes") +
+  return "the file is " + Count(static_cast<long>(size), "byte", "bytes") +
          ", shorter than its ELF header declares: " + beyond;
 }
 
 // Kind names -----------------------------------------------------------------------------------
 
+// The name of a field kind of the library's list, or null for any other kind.
 const char* ConstantKindName(int kind) {
   switch (kind) {
-    case kovra_api::kovraFieldBool:
-      return "kovraFieldBool";
-    case kovra_api::kovraFieldInt:
-      return "kovraFieldInt";
-    case kovra_api::kovraFieldDouble:
-      return "kovraFieldDouble";
-    case kovra_api::kovraFieldString:
-      return "kovraFieldString";
-    case kovra_api::kovraFieldIdRef:
-      return "kovraFieldIdRef";
-    case kovra_api::kovraFieldIdRefs:
-      return "kovraFieldIdRefs";
-    case kovra_api::kovraFieldElement:
-      return "kovraFieldElement";
-    case kovra_api::kovraFieldElements:
-      return "kovraFieldElements";
-    case kovra_api::kovraFieldUriRef:
-      return "kovraFieldUriRef";
-    case kovra_api::kovraFieldUriRefs:
-      return "kovraFieldUriRefs";
-    case kovra_api::kovraFieldStringElement:
-      return "kovraFieldStringElement";
-    case kovra_api::kovraFieldVector:
-      return "kovraFieldVector";
+#define KOVRA_FIELD_KIND_NAME(constant, code) \
+  case code:                                  \
+    return #constant;
+    KOVRA_FIELD_KINDS(KOVRA_FIELD_KIND_NAME)
+#undef KOVRA_FIELD_KIND_NAME
   }
   return nullptr;
 }
@@ -256,7 +266,9 @@ std::string ClassJson(const ClassDescriptor& d) {
 
 // The library knows a class's schema only by the version text every descriptor of the schema
 // is given ("6.0 KOVRAVYSSchema.xsd"), with its namespace URI and prefix. A deprecated class is
-// given no version: it belongs to the schema registered next to it in the same namespace.
+// given no version. A deprecated alias makes its objects with its class's factory, so it belongs
+// to that class's schema; any other versionless class to the schema registered next to it in the
+// same namespace.
 struct Group {
   bool module;
   std::string version;  // empty: the library's classes, or module classes of no known schema
@@ -267,69 +279,104 @@ struct Group {
   int enumerations = 0;
 };
 
-std::string GroupKey(bool module, const std::string& version, const ClassDescriptor& d) {
-  return std::string(module ? "m" : "l") + version + '\n' + Text(d.GetNamespaceURI()) + '\n' +
-         Text(d.GetPrefix());
+using Classes = std::vector<const ClassDescriptor*>;
+using Versions = std::vector<std::optional<std::string>>;  // per class; none: not known
+
+Classes RegisteredClasses() {
+  Classes all;
+  for (int i = 0; i < kovra_api::Library::GetClassCount(); ++i) {
+    all.push_back(kovra_api::Library::GetClassAt(i));
+  }
+  return all;
 }
 
-std::vector<Group> GroupClasses() {
-  const int count = kovra_api::Library::GetClassCount();
-  std::vector<const ClassDescriptor*> all;
-  for (int i = 0; i < count; ++i) all.push_back(kovra_api::Library::GetClassAt(i));
-  auto sameNamespace = [](const ClassDescriptor* a, const ClassDescriptor* b) {
-    return a->IsFromLinkNode() && b->IsFromLinkNode() &&
-           std::strcmp(Text(a->GetNamespaceURI()), Text(b->GetNamespaceURI())) == 0 &&
-           std::strcmp(Text(a->GetPrefix()), Text(b->GetPrefix())) == 0;
-  };
-  // A versionless class takes the version of the module class before it, else of the one after.
-  std::vector<std::string> versions(all.size());
-  std::vector<bool> known(all.size(), false);
+bool SameNamespace(const ClassDescriptor& a, const ClassDescriptor& b) {
+  return a.IsFromLinkNode() && b.IsFromLinkNode() &&
+         std::strcmp(Text(a.GetNamespaceURI()), Text(b.GetNamespaceURI())) == 0 &&
+         std::strcmp(Text(a.GetPrefix()), Text(b.GetPrefix())) == 0;
+}
+
+// The versions the module's classes were given.
+Versions GivenVersions(const Classes& all) {
+  Versions versions(all.size());
   for (size_t i = 0; i < all.size(); ++i) {
-    if (all[i]->IsFromLinkNode() && all[i]->HasVersion()) {
-      versions[i] = Text(all[i]->GetVersion());
-      known[i] = true;
+    if (all[i]->IsFromLinkNode() && all[i]->HasVersion()) versions[i] = Text(all[i]->GetVersion());
+  }
+  return versions;
+}
+
+// A versionless class that makes its objects with a versioned class's factory takes its version.
+void TakeAliasedVersions(const Classes& all, Versions& versions) {
+  std::map<kovra_api::MakeFunction, size_t> byFactory;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (versions[i] && all[i]->GetMakeFunction() != nullptr) {
+      byFactory.emplace(all[i]->GetMakeFunction(), i);
     }
   }
   for (size_t i = 0; i < all.size(); ++i) {
-    if (!all[i]->IsFromLinkNode() || known[i]) continue;
-    if (i > 0 && known[i - 1] && sameNamespace(all[i - 1], all[i])) {
+    if (!all[i]->IsFromLinkNode() || versions[i]) continue;
+    const auto aliased = byFactory.find(all[i]->GetMakeFunction());
+    if (aliased != byFactory.end() && SameNamespace(*all[aliased->second], *all[i])) {
+      versions[i] = versions[aliased->second];
+    }
+  }
+}
+
+// Any other versionless class takes the version of the module class before it, else of the one
+// after, in the same namespace.
+void TakeNeighbourVersions(const Classes& all, Versions& versions) {
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (!all[i]->IsFromLinkNode() || versions[i]) continue;
+    if (i > 0 && versions[i - 1] && SameNamespace(*all[i - 1], *all[i])) {
       versions[i] = versions[i - 1];
-      known[i] = true;
       continue;
     }
     size_t next = i + 1;
-    while (next < all.size() && !known[next] && sameNamespace(all[next], all[i])) ++next;
-    if (next < all.size() && known[next] && sameNamespace(all[next], all[i])) {
+    while (next < all.size() && !versions[next] && SameNamespace(*all[next], *all[i])) ++next;
+    if (next < all.size() && versions[next] && SameNamespace(*all[next], *all[i])) {
       versions[i] = versions[next];
-      known[i] = true;
     }
   }
+}
 
+Versions SchemaVersions(const Classes& all) {
+  Versions versions = GivenVersions(all);
+  TakeAliasedVersions(all, versions);
+  TakeNeighbourVersions(all, versions);
+  return versions;
+}
+
+// Adds a class to its group. An enumeration counts in the schema of the first class that
+// registers a field of it (counted: the enumerations counted so far).
+void AddToGroup(Group& group, const ClassDescriptor& d, std::set<int>& counted) {
+  group.classes.push_back(&d);
+  group.fields += d.GetFieldCount();
+  for (int f = 0; f < d.GetFieldCount(); ++f) {
+    const int kind = d.GetField(f).GetKind();
+    if (IsEnumeration(kind) && !IsLibraryEnumeration(kind) && counted.insert(kind).second) {
+      ++group.enumerations;
+    }
+  }
+}
+
+// The registered classes by schema, the groups in the order of their first classes.
+std::vector<Group> GroupClasses() {
+  const Classes all = RegisteredClasses();
+  const Versions versions = SchemaVersions(all);
   std::vector<Group> groups;
-  std::map<std::string, size_t> byKey;
+  std::map<std::string, size_t> byKey;  // module or library, version, namespace URI, prefix
   std::set<int> counted;
   for (size_t i = 0; i < all.size(); ++i) {
     const ClassDescriptor& d = *all[i];
-    const std::string key = GroupKey(d.IsFromLinkNode() != 0, versions[i], d);
-    auto found = byKey.find(key);
-    if (found == byKey.end()) {
-      found = byKey.emplace(key, groups.size()).first;
-      groups.push_back(Group{d.IsFromLinkNode() != 0,
-                             versions[i],
-                             Text(d.GetNamespaceURI()),
-                             Text(d.GetPrefix()),
-                             {}});
+    const bool module = d.IsFromLinkNode() != 0;
+    const std::string version = versions[i].value_or("");
+    const std::string key = std::string(module ? "m" : "l") + version + '\n' +
+                            Text(d.GetNamespaceURI()) + '\n' + Text(d.GetPrefix());
+    const auto found = byKey.emplace(key, groups.size());
+    if (found.second) {
+      groups.push_back(Group{module, version, Text(d.GetNamespaceURI()), Text(d.GetPrefix()), {}});
     }
-    Group& group = groups[found->second];
-    group.classes.push_back(&d);
-    group.fields += d.GetFieldCount();
-    // An enumeration counts in the schema of the first class that registers a field of it.
-    for (int f = 0; f < d.GetFieldCount(); ++f) {
-      const int kind = d.GetField(f).GetKind();
-      if (IsEnumeration(kind) && !IsLibraryEnumeration(kind) && counted.insert(kind).second) {
-        ++group.enumerations;
-      }
-    }
+    AddToGroup(groups[found.first->second], d, counted);
   }
   return groups;
 }
@@ -355,20 +402,40 @@ std::string GroupTitle(const Group& g) {
   return title;
 }
 
-void PrintListing() {
-  const std::vector<Group> groups = GroupClasses();
+// The widths of the name and XML type columns: those of the longest.
+struct Columns {
+  int name = 0;
+  int xmlType = 0;
+};
+
+Columns ColumnsOf(const std::vector<Group>& groups) {
+  Columns columns;
+  for (const Group& g : groups) {
+    for (const ClassDescriptor* d : g.classes) {
+      columns.name = std::max(columns.name, static_cast<int>(std::strlen(Text(d->GetName()))));
+      columns.xmlType =
+          std::max(columns.xmlType, static_cast<int>(std::strlen(Text(d->GetSchemaName()))));
+    }
+  }
+  return columns;
+}
+
+void PrintGroup(const Group& g, const Columns& columns) {
+  std::string counts = Count(static_cast<long>(g.classes.size()), "class", "classes");
+  if (g.module) counts += ", " + Count(g.enumerations, "enumeration", "enumerations");
+  counts += ", " + Count(g.fields, "field", "fields");
+  std::printf("%s: %s\n", GroupTitle(g).c_str(), counts.c_str());
+  for (const ClassDescriptor* d : g.classes) {
+    std::printf("  %5d %-*s %-*s %s%s\n", d->GetId(), columns.name, Text(d->GetName()),
+                columns.xmlType, Text(d->GetSchemaName()), d->IsDeprecated() ? "(deprecated) " : "",
+                Count(d->GetFieldCount(), "field", "fields").c_str());
+  }
+}
+
+void PrintTotal(const std::vector<Group>& groups) {
   int schemas = 0, moduleClasses = 0, moduleFields = 0, enumerations = 0;
   int libraryClasses = 0, libraryFields = 0;
   for (const Group& g : groups) {
-    std::string counts = Count(static_cast<long>(g.classes.size()), "class", "classes");
-    if (g.module) counts += ", " + Count(g.enumerations, "enumeration", "enumerations");
-    counts += ", " + Count(g.fields, "field", "fields");
-    std::printf("%s: %s\n", GroupTitle(g).c_str(), counts.c_str());
-    for (const ClassDescriptor* d : g.classes) {
-      std::printf("  %5d %-28s %-32s %s%s\n", d->GetId(), Text(d->GetName()),
-                  Text(d->GetSchemaName()), d->IsDeprecated() ? "(deprecated) " : "",
-                  Count(d->GetFieldCount(), "field", "fields").c_str());
-    }
     if (g.module) {
       schemas += g.version.empty() ? 0 : 1;
       moduleClasses += static_cast<int>(g.classes.size());
@@ -388,7 +455,29 @@ void PrintListing() {
               Count(libraryFields, "field", "fields").c_str());
 }
 
-// The command line -----------------------------------------------------------------------------
+void PrintListing() {
+  const std::vector<Group> groups = GroupClasses();
+  const Columns columns = ColumnsOf(groups);
+  for (const Group& g : groups) PrintGroup(g, columns);
+  PrintTotal(groups);
+}
+
+void PrintJson() {
+  for (int i = 0; i < kovra_api::Library::GetClassCount(); ++i) {
+    std::printf("%s\n", ClassJson(*kovra_api::Library::GetClassAt(i)).c_str());
+  }
+}
+
+// Output that cannot be written is a failure (what: "the listing").
+int Flushed(const char* what) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "kovra-registry: cannot write %s: %s\n", what, std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+// Loading --------------------------------------------------------------------------------------
 
 int ModuleClasses() {
   int count = 0;
@@ -398,76 +487,21 @@ int ModuleClasses() {
   return count;
 }
 
-const char kUsage[] = "usage: kovra-registry [--json] [--module PATH | --module=PATH] [--help]\n";
-
-int Usage() {
-  std::fprintf(stderr, "%s", kUsage);
-  return 2;
-}
-
-int Help() {
-  std::printf(
-      "%s\n"
-      "Loads an extension module into the library, lets the library register every class the\n"
-      "module describes, and prints what was registered.\n"
-      "\n"
-      "options:\n"
-      "  --json             one JSON object per line and per class, in registration order\n"
-      "                     (the library's classes first); each field gives its kind as a\n"
-      "                     number and, as \"kind_name\", by name\n"
-      "  --module PATH, --module=PATH\n"
-      "                     the module to load (default: %s)\n"
-      "  -h, --help         this text\n"
-      "\n"
-      "Without --json: the classes by schema in registration order (the library's classes first),\n"
-      "each schema with its namespace and its numbers of classes, enumerations and fields, then a\n"
-      "total line.\n"
-      "\n"
-      "Exit status: 0 on success; 1 when the module cannot be loaded (a file shorter than its ELF\n"
-      "header declares is refused before it is loaded), a registration is refused, the module\n"
-      "registers no class or the output cannot be written; 2 on a bad command line.\n",
-      kUsage, KOVRA_DEFAULT_MODULE);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "kovra-registry: cannot write the help text: %s\n", std::strerror(errno));
-    return 1;
-  }
-  return 0;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  bool json = false;
-  const char* module = KOVRA_DEFAULT_MODULE;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      return Help();
-    } else if (std::strcmp(argv[i], "--json") == 0) {
-      json = true;
-    } else if (std::strcmp(argv[i], "--module") == 0 && i + 1 < argc) {
-      module = argv[++i];
-    } else if (std::strncmp(argv[i], "--module=", 9) == 0) {
-      module = argv[i] + 9;
-    } else {
-      return Usage();
-    }
-  }
-
-  const ModuleFile file = ReadModuleFile(module);
-  const std::string refusal = CheckModuleFile(file);
+// Loads the module and registers its classes; false after saying why not. The module stays
+// loaded until the process exits.
+bool LoadModule(const char* module) {
+  const std::string refusal = CheckModuleFile(module);
   if (!refusal.empty()) {
     std::fprintf(stderr, "kovra-registry: cannot load %s: %s\n", module, refusal.c_str());
-    return 1;
+    return false;
   }
-
   // An application initializes the library, then loads the module; the library registers the
   // module's classes when it is initialized again.
   kovra_api::Result result = kovra_api::Library::Initialize();
   const int before = ModuleClasses();
-  void* handle = dlopen(module, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
+  if (dlopen(module, RTLD_NOW | RTLD_LOCAL) == nullptr) {
     std::fprintf(stderr, "kovra-registry: cannot load %s: %s\n", module, dlerror());
-    return 1;
+    return false;
   }
   kovra_api::Result registered = kovra_api::Library::Initialize();
   for (int i = 0; i < registered.GetErrorCount(); ++i) {
@@ -475,25 +509,110 @@ int main(int argc, char** argv) {
   }
   if (result.HasError()) {
     std::fprintf(stderr, "kovra-registry: registration failed: %s\n", Text(result.GetMessage()));
-    return 1;
+    return false;
   }
   // Anything else that loads (the library itself, an unrelated library) would list only the
   // library's classes, which is no listing of a module.
   if (ModuleClasses() == before) {
     std::fprintf(stderr, "kovra-registry: the module \"%s\" registered no class\n", module);
-    return 1;
+    return false;
   }
+  return true;
+}
 
-  if (json) {
-    for (int i = 0; i < kovra_api::Library::GetClassCount(); ++i) {
-      std::printf("%s\n", ClassJson(*kovra_api::Library::GetClassAt(i)).c_str());
+// The command line -----------------------------------------------------------------------------
+
+const char kUsage[] = "usage: kovra-registry [--json] [--module PATH | --module=PATH] [--help]\n";
+
+struct Options {
+  bool help = false;
+  bool json = false;
+  std::string module = KOVRA_DEFAULT_MODULE;
+  std::string problem;  // not empty: the command line is refused
+};
+
+// A module named on the command line without a slash is the file of that name in the current
+// folder when there is one; otherwise dlopen looks the name up in its search path.
+std::string ModuleArgument(const char* path) {
+  struct stat st;
+  if (std::strchr(path, '/') == nullptr && stat(path, &st) == 0) return std::string("./") + path;
+  return path;
+}
+
+void SetModule(const char* path, Options& options) {
+  if (*path == '\0') {
+    options.problem = "--module needs a path";
+  } else {
+    options.module = ModuleArgument(path);
+  }
+}
+
+Options ParseCommandLine(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc && options.problem.empty(); ++i) {
+    const char* argument = argv[i];
+    if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
+      options.help = true;
+    } else if (std::strcmp(argument, "--json") == 0) {
+      options.json = true;
+    } else if (std::strcmp(argument, "--module") == 0) {
+      SetModule(i + 1 < argc ? argv[++i] : "", options);
+    } else if (std::strncmp(argument, "--module=", 9) == 0) {
+      SetModule(argument + 9, options);
+    } else {
+      options.problem = std::string("unknown argument \"") + argument + "\"";
     }
+  }
+  return options;
+}
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "kovra-registry: %s\n%s", problem.c_str(), kUsage);
+  return 2;
+}
+
+int Help() {
+  std::printf(
+      "%s\n"
+      "Loads an extension module into the library, lets the library register every class the\n"
+      "module describes, and prints what was registered. Loading a module runs its code: give it\n"
+      "only modules you trust.\n"
+      "\n"
+      "options:\n"
+      "  --json             one JSON object per line and per class, in registration order\n"
+      "                     (the library's classes first); each field gives its kind as a\n"
+      "                     number and, as \"kind_name\", by name\n"
+      "  --module PATH, --module=PATH\n"
+      "                     the module to load; a PATH without a slash is the file of that\n"
+      "                     name in the current folder if there is one, else a name the loader\n"
+      "                     looks up in its search path\n"
+      "                     (default: %s)\n"
+      "  -h, --help         this text\n"
+      "\n"
+      "Without --json: the classes by schema in registration order (the library's classes first),\n"
+      "each schema with its namespace and its numbers of classes, enumerations and fields, then a\n"
+      "total line.\n"
+      "\n"
+      "Exit status: 0 on success; 1 when the module cannot be loaded (a path that is not a "
+      "regular\n"
+      "file, and a file shorter than its ELF header declares, are refused before loading), a\n"
+      "registration is refused, the module registers no class or the output cannot be written;\n"
+      "2 on a bad command line.\n",
+      kUsage, KOVRA_DEFAULT_MODULE);
+  return Flushed("the help text");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseCommandLine(argc, argv);
+  if (!options.problem.empty()) return Usage(options.problem);
+  if (options.help) return Help();
+  if (!LoadModule(options.module.c_str())) return 1;
+  if (options.json) {
+    PrintJson();
   } else {
     PrintListing();
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "kovra-registry: cannot write the listing: %s\n", std::strerror(errno));
-    return 1;
-  }
-  return 0;
+  return Flushed("the listing");
 }

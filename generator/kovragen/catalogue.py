@@ -3,7 +3,7 @@
 - the library classes: the X-macro list KOVRA60_LIBRARY_CLASSES of kovra60/LibraryClasses.h;
 - the library enumerations, their field-kind ids and value lists: kovra60/Enumerations.h and the
   tables of src/Enumerations.cpp;
-- the field-kind constants: kovra_api/Constants.h;
+- the field-kind constants: the X-macro list KOVRA_FIELD_KINDS of kovra_api/Constants.h;
 - the member names of kovra_api::Object, which a generated member must not hide;
 - and, from the frame, the facets of a field in their default order: the X-macro list
   KOVRA_FRAME_FACETS of frame/Registration.h.
@@ -98,10 +98,8 @@ def load(sdk=SDK, frame=FRAME):
         lib.enums[name] = (kind_id, tables[name])
 
     constants = _strip_comments(_read(include / "kovra_api" / "Constants.h"))
-    kinds = re.search(r"enum\s+FieldKind\s*\{(.*?)\}", constants, re.S)
-    if not kinds:
-        raise CatalogueError("Constants.h defines no FieldKind")
-    lib.field_kinds = {n: int(v) for n, v in re.findall(r"(\w+)\s*=\s*(\d+)", kinds.group(1))}
+    lib.field_kinds = {n: int(v) for n, v in
+                       _x_macro(constants, "KOVRA_FIELD_KINDS", "Constants.h", r"(\d+)")}
 
     obj = _strip_comments(_read(include / "kovra_api" / "Object.h"))
     body = re.search(r"class\s+KOVRA_API\s+Object\b[^{;]*\{(.*?)\n\};", obj, re.S)

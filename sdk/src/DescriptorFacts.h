@@ -12,8 +12,9 @@
 
 namespace kovra_api {
 
-// A field's facts hold the field's descriptor, so a registered field takes one block.
-struct FieldDescriptor::Facts {
+// A field's facts hold the field's descriptor, so a registered field takes one block. The facts
+// are the library's own, not exported with the descriptors' members.
+struct __attribute__((visibility("hidden"))) FieldDescriptor::Facts {
   Facts() : self(this) {}
   Facts(const Facts&) = delete;
   Facts& operator=(const Facts&) = delete;
@@ -33,7 +34,8 @@ struct FieldDescriptor::Facts {
   int deprecated = 0;
 };
 
-struct ClassDescriptor::Facts {
+// The same for a class.
+struct __attribute__((visibility("hidden"))) ClassDescriptor::Facts {
   using FieldList = std::vector<std::unique_ptr<FieldDescriptor::Facts>>;
 
   // The fields of a descriptor by name: open addressing over their indices, at most half full, so
@@ -70,10 +72,8 @@ struct ClassDescriptor::Facts {
 
   // The facts of a registered field, or null after noting the problem.
   FieldDescriptor::Facts* FacetTarget(const char* facet, const String& fieldName);
-  // The same for a facet that is one number, after logging the call that gives it. Not exported
-  // with the descriptor's members: only the library calls it.
-  __attribute__((visibility("hidden"))) FieldDescriptor::Facts* NumberFacetTarget(
-      const char* facet, const String& fieldName, int number);
+  // The same for a facet that is one number, after logging the call that gives it.
+  FieldDescriptor::Facts* NumberFacetTarget(const char* facet, const String& fieldName, int number);
 };
 
 }  // namespace kovra_api

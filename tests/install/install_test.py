@@ -6,9 +6,11 @@ KOVRA_MAKE_PROGRAM (default: cmake, Ninja, found by cmake).
 
     install_test.py install BUILD PREFIX BINDIR LIBDIR INCLUDEDIR
         Installs BUILD into PREFIX.staged, moves it to PREFIX (the tree must not depend on where it
-        was installed) and checks it: exactly the two libraries, the tool and the package files;
-        every generated header; the installed tool lists what the build tree's tool lists, with
-        both libraries loaded from PREFIX.
+        was installed) and checks it: exactly the two libraries (each as lib.so.6.0, with the
+        links lib.so.6, its SONAME, and lib.so), exporting no standard-library name, the tool and
+        the package files; every generated header; the installed tool lists what the build
+        tree's tool lists, with both libraries loaded from PREFIX by their SONAMEs, and loads the
+        module by each of its three names.
 
     install_test.py consumer PREFIX SOURCE BINARY CXX BUILD_TYPE CXXFLAGS LDFLAGS [PRELOAD]
         Configures, builds and runs the client project SOURCE with CXX against PREFIX. PRELOAD:
@@ -19,10 +21,13 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 MODULE = "libkovraExtensions.so"
 LIBRARY = "libkovraSDK.so"
+VERSION = "6.0"
+SOVERSION = "6"
 TOOL = "kovra-registry"
 CMAKE = os.environ.get("KOVRA_CMAKE", "cmake")
 
@@ -56,7 +61,11 @@ def install(build, prefix, bindir, libdir, includedir):
     installed = {str(p.relative_to(prefix)) for p in prefix.rglob("*") if p.is_file()}
     outside_headers = {p for p in installed if not p.startswith(includedir + "/")}
     package_files = {p for p in outside_headers if p.startswith(package + "/")}
-    expected = {f"{libdir}/{MODULE}", f"{libdir}/{LIBRARY}", f"{bindir}/{TOOL}"}
+    expected = {f"{bindir}/{TOOL}"}
+    for name in (MODULE, LIBRARY):
+        expected |= {f"{libdir}/{name}{suffix}" for suffix in ("", f".{SOVERSION}", f".{VERSION}")}
+        problems += library_links(prefix / libdir, name)
+        problems += standard_exports(prefix / libdir / name)
     if outside_headers - package_files != expected:
         problems.append(f"installed besides headers and {package}: "
                         f"{sorted(outside_headers - package_files)}, expected {sorted(expected)}")
@@ -83,13 +92,46 @@ def install(build, prefix, bindir, libdir, includedir):
         loaded = [line.split("calling init:", 1)[1].strip()
                   for line in ours.stderr.splitlines() if "calling init:" in line]
         for name in (MODULE, LIBRARY):
-            paths = [p for p in loaded if os.path.basename(p) == name]
+            soname = f"{name}.{SOVERSION}"
+            paths = [p for p in loaded if os.path.basename(p) == soname]
             if len(paths) != 1 or not Path(paths[0]).resolve().is_relative_to(prefix.resolve()):
-                problems.append(f"installed {TOOL} loaded {name} from {paths}, not from {prefix}")
+                problems.append(f"installed {TOOL} loaded {soname} from {paths}, not from "
+                                f"{prefix}")
+    # Every name of the module loads it: the file, its SONAME and the name for linking.
+    listing = run([tool], cwd=prefix.parent, env=clean_environment()).stdout
+    # The default module is a name for the loader's search path, whatever the current folder holds.
+    with tempfile.TemporaryDirectory() as elsewhere:
+        os.mkfifo(Path(elsewhere, f"{MODULE}.{SOVERSION}"))
+        if run([tool], cwd=elsewhere, env=clean_environment()).stdout != listing:
+            problems.append(f"installed {TOOL} run beside a file of its module's name: another "
+                            "listing")
+    for suffix in ("", f".{SOVERSION}", f".{VERSION}"):
+        module = prefix / libdir / f"{MODULE}{suffix}"
+        if run([tool, "--module", module], env=clean_environment()).stdout != listing:
+            problems.append(f"installed {TOOL} --module {module}: another listing")
 
     for p in problems:
         print(p)
     return 1 if problems else 0
+
+
+def library_links(libdir, name):
+    """lib.so.6 and lib.so are relative links, to lib.so.6.0 and lib.so.6."""
+    problems = []
+    for link, target in ((f"{name}.{SOVERSION}", f"{name}.{VERSION}"),
+                         (name, f"{name}.{SOVERSION}")):
+        path = libdir / link
+        if not path.is_symlink() or os.readlink(path) != target:
+            problems.append(f"{path} is not a link to {target}")
+    return problems
+
+
+def standard_exports(library):
+    """The library exports no name of the standard library: only its own interface."""
+    names = run(["nm", "-D", "-C", "--defined-only", library]).stdout.splitlines()
+    exported = [n for n in names if "std::" in n]
+    return [f"{library.name} exports {len(exported)} standard-library names, such as "
+            f"{exported[0]!r}"] if exported else []
 
 
 def consumer(prefix, source, binary, cxx, build_type, cxxflags, ldflags, preload=None):

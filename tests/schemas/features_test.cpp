@@ -114,7 +114,10 @@ TEST_F(SequenceTest, AFailedReadWinsOverABadIndexExceptANegativeOne) {
       {IndexCases()[3], "done"},      {IndexCases()[5], "null"}, {IndexCases()[7], "0"},
       {IndexCases()[9], "0"},
   };
-  for (const auto& [c, outcome] : cases) {
+  for (const auto& entry : cases) {
+    // Named, not bound: a lambda may not capture a structured binding before C++20.
+    const IndexCase& c = entry.first;
+    const std::string& outcome = entry.second;
     SCOPED_TRACE(c.call);
     const Log log = Logged([&] { EXPECT_EQ(Outcome(c, hole_, &target_), outcome); });
     EXPECT_EQ(Count(log, "SetAttributeValue(sequenceRefs, Reference[])"), 0);

@@ -2,17 +2,21 @@
 """The registry tool.
 
 refusals: a module it cannot load, a registration the library refuses, a library that registers no
-class, an output it cannot write, a bad command line and a module file shorter than its ELF header
-declares each end with a clear message and a non-zero status (never a signal).
+class, an output it cannot write, a bad command line, a path that is no regular file and a module
+file shorter than its ELF header declares (every cut copy of the module) each end with a clear
+message and a non-zero status, within seconds and never by a signal; a module padded with a hole of
+terabytes loads as the module does.
 
-output: --help, both forms of --module, the listing by schema against the descriptions (with the
-singular counts of a module of one class), and the field kind names of --json.
+output: --help, both forms of --module and a module named by its file in the current folder, the
+listing by schema against the descriptions (with the singular counts of a module of one class, and
+a deprecated alias listed under its own schema), its columns, and the field kind names of --json.
 
     registry_tool_test.py refusals TOOL CLASHING_MODULE MODULE
-    registry_tool_test.py output TOOL MODULE SINGLE_MODULE CONSTANTS_HEADER SCHEMA.toml...
+    registry_tool_test.py output TOOL MODULE SINGLE_MODULE ALIAS_MODULE CONSTANTS_HEADER SCHEMA.toml...
 """
 
 import json
+import os
 import re
 import struct
 import subprocess
@@ -21,42 +25,60 @@ import tempfile
 import tomllib
 from pathlib import Path
 
+USAGE = "usage: kovra-registry"
 CASES = [
     # (arguments, status, text the message must hold[, file the output goes to])
     (["--module", "/nonexistent/libnothing.so"], 1, "cannot load /nonexistent/libnothing.so"),
     (["--module", "{clash}"], 1, "/Schemas/KOVRASchema:IdObject is already registered"),
-    (["--jsn"], 2, "usage: kovra-registry"),
-    (["--module"], 2, "usage: kovra-registry"),
-    (["--module", ""], 1, 'the module "" registered no class'),
-    (["--module="], 1, 'the module "" registered no class'),
     (["--module", "libz.so.1"], 1, 'the module "libz.so.1" registered no class'),
-    (["--module", "libkovraSDK.so"], 1, 'the module "libkovraSDK.so" registered no class'),
+    # The library itself, loaded already, found by its SONAME.
+    (["--module", "libkovraSDK.so.6"], 1, 'the module "libkovraSDK.so.6" registered no class'),
     ([], 1, "cannot write the listing", "/dev/full"),
     (["--json"], 1, "cannot write the listing", "/dev/full"),
     (["--help"], 1, "cannot write the help text", "/dev/full"),
 ]
 
+# A bad command line, wherever the bad argument stands: status 2, the problem and the usage.
+USAGE_CASES = [
+    (["--jsn"], 'unknown argument "--jsn"'),
+    (["--help", "--bogus"], 'unknown argument "--bogus"'),
+    (["-h", "-x"], 'unknown argument "-x"'),
+    (["--json", "--module", "{module}", "extra"], 'unknown argument "extra"'),
+    (["--module"], "--module needs a path"),
+    (["--module", ""], "--module needs a path"),
+    (["--module="], "--module needs a path"),
+    (["--module=", "--help"], "--module needs a path"),
+]
 
-def run_tool(tool, arguments, output=None):
-    if output:
-        with open(output, "w") as out:
-            return subprocess.run([tool, *arguments], stdout=out, stderr=subprocess.PIPE, text=True)
-    return subprocess.run([tool, *arguments], capture_output=True, text=True)
+# Longer than any of these runs takes; a tool that blocks fails the case instead of the suite.
+TIMEOUT = 20
 
 
-def segments_end(data):
-    """Where the last segment of an ELF file ends, and where its program header table starts."""
+def run_tool(tool, arguments, output=None, cwd=None):
+    options = {"stderr": subprocess.PIPE, "text": True, "timeout": TIMEOUT, "cwd": cwd}
+    try:
+        if output:
+            with open(output, "w") as out:
+                return subprocess.run([tool, *arguments], stdout=out, **options)
+        return subprocess.run([tool, *arguments], stdout=subprocess.PIPE, **options)
+    except subprocess.TimeoutExpired:
+        return subprocess.CompletedProcess(arguments, "timeout", "", f"no end in {TIMEOUT} s")
+
+
+def elf_layout(data):
+    """The ends of an ELF file's segments, where its program header table starts and ends, and
+    where its section header table starts."""
     wide = data[4] == 2
     header = "<16xHHIQQQIHHHHHH" if wide else "<16xHHIIIIIHHHHHH"
     fields = struct.unpack_from(header, data)
-    phoff, phentsize, phnum = fields[4], fields[8], fields[9]
+    phoff, shoff, phentsize, phnum = fields[4], fields[5], fields[8], fields[9]
     segment = "<IIQQQQQQ" if wide else "<IIIIIIII"
     ends = []
     for i in range(phnum):
         entry = struct.unpack_from(segment, data, phoff + i * phentsize)
         offset, filesz = (entry[2], entry[5]) if wide else (entry[1], entry[4])
         ends.append(offset + filesz)
-    return max(ends), phoff
+    return ends, phoff, phoff + phnum * phentsize, shoff
 
 
 def elf32_with_segment_beyond_end():
@@ -70,17 +92,23 @@ def elf32_with_segment_beyond_end():
 def damaged_modules(module, directory):
     """(file, text the refusal must hold) for copies of the module cut short, and other files."""
     data = Path(module).read_bytes()
-    end, phoff = segments_end(data)
+    ends, phoff, phend, shoff = elf_layout(data)
     files = [
         # The first half of what the segments span: the loader would fault on the rest.
-        ("half.so", data[: end // 2], "shorter than its ELF header declares: segment "),
+        ("half.so", data[: max(ends) // 2], "shorter than its ELF header declares: segment "),
         ("table.so", data[: phoff + 8], "the program header table ends at byte"),
         ("header.so", data[:40], "the ELF header ends at byte 64"),
+        # Every segment whole, the section header table gone.
+        ("sections.so", data[: max(ends)], "the section header table ends at byte"),
         ("elf32.so", elf32_with_segment_beyond_end(), "segment 0 ends at byte 4096"),
         ("text.so", b"not a module\n", "file too short"),
         ("notelf.so", b"not a module, but longer than an ELF header would be: " * 4,
          "invalid ELF header"),
     ]
+    # Cut at every boundary the headers declare, on either side of it: each copy is refused.
+    cuts = {0, 1, 4, 16, 63, 64, phoff, phend - 1, phend, shoff, len(data) - 1}
+    cuts |= {end + d for end in ends for d in (-1, 0, 1)}
+    files += [(f"cut{n}.so", data[:n], "cannot load") for n in sorted(cuts) if n < len(data)]
     cases = []
     for name, content, text in files:
         path = Path(directory) / name
@@ -90,15 +118,45 @@ def damaged_modules(module, directory):
     return cases
 
 
+def other_files(directory):
+    """Paths that are no module: a FIFO (which blocks whoever opens it to read), a folder and a
+    sparse file of 40 GiB."""
+    fifo, folder, sparse = (Path(directory) / name for name in ("fifo.so", "folder.so", "sparse.so"))
+    os.mkfifo(fifo)
+    folder.mkdir()
+    with open(sparse, "wb") as f:
+        f.truncate(40 << 30)
+    return [(["--module", str(fifo)], 1, f"cannot load {fifo}: the file is a FIFO, not a regular"),
+            (["--module", str(folder)], 1, "the file is a directory, not a regular file"),
+            (["--module", str(sparse)], 1, f"cannot load {sparse}: "),
+            (["--module", str(sparse)], 1, "invalid ELF header")]
+
+
+def padded_module(tool, module, directory):
+    """A module followed by a hole of 2 TiB loads and lists as the module does."""
+    padded = Path(directory) / "padded.so"
+    padded.write_bytes(Path(module).read_bytes())
+    with open(padded, "ab") as f:
+        f.truncate(2 << 40)
+    ours, theirs = (run_tool(tool, ["--module", str(m)]) for m in (padded, module))
+    if ours.returncode != 0 or ours.stderr or ours.stdout != theirs.stdout:
+        return [f"the padded module: status {ours.returncode}, stderr {ours.stderr!r}, "
+                f"{'the same' if ours.stdout == theirs.stdout else 'another'} listing"]
+    return []
+
+
 def refusals(tool, clash, module):
     problems = []
+    usage = [(a, 2, text) for a, text in USAGE_CASES] + [(a, 2, USAGE) for a, _ in USAGE_CASES]
     with tempfile.TemporaryDirectory() as directory:
-        for arguments, status, text, *output in CASES + damaged_modules(module, directory):
-            arguments = [a.replace("{clash}", clash) for a in arguments]
+        cases = CASES + usage + damaged_modules(module, directory) + other_files(directory)
+        for arguments, status, text, *output in cases:
+            arguments = [a.replace("{clash}", clash).replace("{module}", module) for a in arguments]
             run = run_tool(tool, arguments, *output)
             if run.returncode != status or text not in run.stderr or run.stdout:
                 problems.append(f"{arguments}: status {run.returncode}, stderr {run.stderr!r}, "
                                 f"stdout {run.stdout[:80]!r}, expected {status} and {text!r}")
+        problems += padded_module(tool, module, directory)
     return problems
 
 
@@ -168,8 +226,24 @@ def expected_schemas(base_uri, descriptions):
     return schemas
 
 
+def check_columns(listing):
+    """Every row's name and XML type start in the same columns, each column one wider than its
+    longest entry."""
+    rows = [line.split() for line in listing.splitlines() if ROW.match(line)]
+    widths = [max(len(row[1]) for row in rows) + 1, max(len(row[2]) for row in rows) + 1]
+    problems = []
+    for line, row in zip((l for l in listing.splitlines() if ROW.match(l)), rows):
+        name = line.index(row[1], 8)
+        xml = name + widths[0]
+        if name != 8 or line[xml:xml + len(row[2])] != row[2] or \
+                line[xml + widths[1]:xml + widths[1] + len(row[3])] != row[3]:
+            problems.append(f"a row out of its columns: {line!r}")
+    return problems
+
+
 def check_listing(listing, expected):
     groups, total, problems = parse_listing(listing)
+    problems += check_columns(listing)
     ids = [row[0] for g in groups for row in g["rows"]]
     if ids != sorted(set(ids)):
         problems.append("the classes are not listed in registration order")
@@ -239,10 +313,10 @@ def check_kind_names(lines, constants, base_uri, descriptions):
     return problems
 
 
-def output(tool, module, single, constants_header, *descriptions):
+def output(tool, module, single, alias, constants_header, *descriptions):
     header = Path(constants_header).read_text()
     base_uri = re.search(r'#define KOVRA_SCHEMAS_BASE_URI "([^"]*)"', header).group(1)
-    constants = {int(code): name for name, code in re.findall(r"\b(kovraField\w+) = (\d+)", header)}
+    constants = {int(code): name for name, code in re.findall(r"X\((kovraField\w+), (\d+)\)", header)}
     problems = []
 
     def listing(*arguments):
@@ -252,8 +326,10 @@ def output(tool, module, single, constants_header, *descriptions):
         return run.stdout
 
     help_text = listing("--help")
-    if not help_text.startswith("usage: kovra-registry") or f"default: {module})" not in help_text:
-        problems.append(f"--help does not give the usage and the default module: {help_text!r}")
+    if not help_text.startswith("usage: kovra-registry") or f"default: {module})" not in help_text \
+            or "only modules you trust" not in help_text:
+        problems.append(f"--help does not give the usage, the default module and the warning "
+                        f"to load only trusted modules: {help_text!r}")
     if listing("-h") != help_text:
         problems.append("-h and --help differ")
 
@@ -264,6 +340,14 @@ def output(tool, module, single, constants_header, *descriptions):
     for form in ([], ["--json"]):
         if listing(*form, f"--module={single}") != listing(*form, "--module", single):
             problems.append(f"--module=PATH and --module PATH differ with {form}")
+
+    # A name without a slash is the file of that name in the current folder.
+    with tempfile.TemporaryDirectory() as directory:
+        Path(directory, "libcopy.so").write_bytes(Path(single).read_bytes())
+        here = run_tool(tool, ["--module", "libcopy.so"], cwd=directory)
+        if here.returncode != 0 or here.stdout != listing("--module", single):
+            problems.append(f"--module libcopy.so in its folder: status {here.returncode}, "
+                            f"stderr {here.stderr!r}")
 
     problems += check_listing(shipped, expected_schemas(base_uri, descriptions))
     problems += check_kind_names(listing("--json").splitlines(), constants, base_uri, descriptions)
@@ -280,6 +364,11 @@ def output(tool, module, single, constants_header, *descriptions):
             problems.append(f"no line {line!r} in {single_listing[-400:]!r}")
     problems += check_kind_names(listing("--json", "--module", single).splitlines(), constants,
                                  base_uri, [single_toml])
+
+    # A deprecated alias first in its schema, after a schema of the same namespace: listed and
+    # counted under its own schema.
+    alias_tomls = [Path(__file__).with_name(f"alias_{n}.toml") for n in ("one", "two")]
+    problems += check_listing(listing("--module", alias), expected_schemas(base_uri, alias_tomls))
     return problems
 
 

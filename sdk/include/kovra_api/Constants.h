@@ -8,21 +8,27 @@
 
 namespace kovra_api {
 
-// Field kinds given to ClassDescriptor::RegisterField. An enumerated attribute is registered with
+// Field kinds given to ClassDescriptor::RegisterField, X(constant, code): the one list of them,
+// which the generator and the registry tool read too. An enumerated attribute is registered with
 // its enumeration's field-kind id (EnumBase::Init) instead.
+#define KOVRA_FIELD_KINDS(X)     \
+  X(kovraFieldBool, 1)           \
+  X(kovraFieldInt, 2)            \
+  X(kovraFieldDouble, 3)         \
+  X(kovraFieldString, 4)         \
+  X(kovraFieldIdRef, 5)          \
+  X(kovraFieldIdRefs, 6)         \
+  X(kovraFieldElement, 7)        \
+  X(kovraFieldElements, 8)       \
+  X(kovraFieldUriRef, 9)         \
+  X(kovraFieldUriRefs, 10)       \
+  X(kovraFieldStringElement, 13) \
+  X(kovraFieldVector, 20)
+
 enum FieldKind {
-  kovraFieldBool = 1,
-  kovraFieldInt = 2,
-  kovraFieldDouble = 3,
-  kovraFieldString = 4,
-  kovraFieldIdRef = 5,
-  kovraFieldIdRefs = 6,
-  kovraFieldElement = 7,
-  kovraFieldElements = 8,
-  kovraFieldUriRef = 9,
-  kovraFieldUriRefs = 10,
-  kovraFieldStringElement = 13,
-  kovraFieldVector = 20,
+#define KOVRA_FIELD_KIND_CONSTANT(constant, code) constant = code,
+  KOVRA_FIELD_KINDS(KOVRA_FIELD_KIND_CONSTANT)
+#undef KOVRA_FIELD_KIND_CONSTANT
 };
 
 // Error codes carried by Error, Result and Exception.
