@@ -119,6 +119,8 @@ def _resolve_enumeration(f, enums, library_enums, lib):
                 fail(where, f"allowed {allowed!r} is no library list")
             f.allowed_values = list(values)
         elif isinstance(allowed, list):
+            if not allowed:
+                fail(where, "allowed must list at least one value")
             f.allowed_values = list(allowed)
         else:
             fail(where, "a library enumeration gives its allowed values")

@@ -47,16 +47,27 @@ def _texts(where, row, key):
     return value
 
 
+def text_fault(text):
+    """What keeps a text from going into the generated C++ as written, in a literal or a comment, or
+    None: the one rule for every text the emitter writes. A control character would break the
+    source or cut the registered text; "??" would begin a trigraph, which the module's warnings
+    refuse in a literal and in a comment alike."""
+    control = next((c for c in text if ord(c) < 0x20 or ord(c) == 0x7F), None)
+    if control is not None:
+        return f"the control character U+{ord(control):04X}"
+    if "??" in text:
+        return '"??" (a trigraph would begin there)'
+    return None
+
+
 def _plain_texts(where, row):
-    """Every text of a row (in arrays too) goes into the generated C++ as written, in literals and
-    comments: a control character there would break the source or cut the registered text."""
+    """Every text of a row (in arrays too) goes into the generated C++ as written."""
     for key, value in row.items():
         for text in value if isinstance(value, list) else [value]:
-            if isinstance(text, str):
-                control = next((c for c in text if ord(c) < 0x20 or ord(c) == 0x7F), None)
-                if control is not None:
-                    fail(where, f"{key} holds the control character U+{ord(control):04X} "
-                                f"({text!r}); texts are registered as written and hold none")
+            fault = text_fault(text) if isinstance(text, str) else None
+            if fault is not None:
+                fail(where, f"{key} holds {fault} ({text!r}); texts are registered as written "
+                            f"and hold none")
 
 
 def load(paths, lib):
@@ -71,6 +82,9 @@ def load(paths, lib):
 
 
 def _load_one(path, lib):
+    fault = text_fault(str(path))
+    if fault is not None:  # the generated files name their description
+        raise DescriptionError(f"{str(path)!r}: the file's path holds {fault}")
     try:
         text = path.read_bytes().decode("utf-8")
         data = tomllib.loads(text)

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The generator's naming rules, its refusals of faulty descriptions and its all-or-nothing output."""
 
+import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -156,6 +158,18 @@ REFUSALS = [
      ["enum eUnit", "values holds the control character U+007F"]),
     ("tab in the schema version", [('"6.0 T.xsd"', '"6.0\\tT.xsd"')],
      ["[schema]", "version holds the control character U+0009"]),
+    ("trigraph in an XML type", [('xml_type = "BType"', 'xml_type = "B??/Type"')],
+     ["class B", "xml_type holds \"??\""]),
+    ("trigraph in a default", [('{ name = "value", kind = "string" }',
+                                '{ name = "value", kind = "string", default = "a??=b" }')],
+     ["class A field value", "default holds \"??\""]),
+    ("trigraph in an allowed value", [('allowed = "kovra60::kRepresentationFormatValues", default_entry = 8',
+                                       'allowed = ["x", "y??)"]')],
+     ["class A field format", "allowed holds \"??\""]),
+    ("trigraph in the schema path", [('"/Schemas/T"', '"/Schemas/T??!"')], ["[schema]", "path holds \"??\""]),
+    ("empty allowed list of a library enumeration",
+     [('allowed = "kovra60::kRepresentationFormatValues", default_entry = 8', "allowed = []")],
+     ["class A field format", "allowed must list at least one value"]),
     ("description that is not UTF-8", [("\n[schema]", "\n# \xff\n[schema]")], ["not UTF-8"]),
     ("description that is no TOML", [('prefix = "t"', 'prefix = "t')], ["Illegal character"]),
     ("schema described by two files", [], ["u.toml [schema] name", "schema 't' is also described by"], [VALID]),
@@ -277,6 +291,66 @@ class Refusals(unittest.TestCase):
             self.assertEqual(header.read_text(), "old")
             self.assertEqual(sorted(p.name for p in out.rglob("*")),
                              ["include", "kovraExtensions", "kovra_t60.h", "src"])
+
+
+    def test_a_description_path_that_would_begin_a_trigraph_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = Path(folder) / "t??=.toml"
+            path.write_text(VALID)
+            run = subprocess.run([sys.executable, str(GENERATOR / "generate.py"), "--list-outputs", str(path)],
+                                 capture_output=True, text=True)
+            self.assertEqual(run.returncode, 1)
+            self.assertIn("t??=.toml': the file's path holds \"??\"", run.stderr)
+
+
+class Writing(unittest.TestCase):
+    def test_the_outputs_of_a_schema_taken_out_are_removed_and_nothing_else(self):
+        with tempfile.TemporaryDirectory() as folder:
+            out, run = run_generator(folder, [VALID, LATER])
+            self.assertEqual(run.returncode, 0, run.stderr)
+            later = [out / "include" / "kovraExtensions" / "kovra_u60.h", out / "src" / "u.cpp",
+                     out / "internal" / "u.h"]
+            self.assertTrue(all(p.is_file() for p in later))
+            (out / "src" / "kept.cpp").write_text("not the generator's")
+            _, run = run_generator(folder, [VALID])
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual([p for p in later if p.exists()], [])
+            self.assertTrue((out / "src" / "kept.cpp").is_file())
+            self.assertTrue((out / "include" / "kovraExtensions" / "kovra_t60.h").is_file())
+            listed = subprocess.run([sys.executable, str(GENERATOR / "generate.py"), "--list-outputs",
+                                     str(Path(folder) / "t.toml")], capture_output=True, text=True)
+            written = {str(p.relative_to(out)) for p in out.rglob("*") if p.is_file()}
+            self.assertEqual(written - {"src/kept.cpp", ".outputs"}, set(listed.stdout.split()))
+
+
+# Texts next to everything that needs escaping or that would begin a trigraph, each written into a
+# literal or a comment; with the compiler the suite gives (KOVRA_TEST_CXX, KOVRA_TEST_CXX_FLAGS),
+# the sources generated from them compile under the module's flags.
+AWKWARD = apply(VALID, [('xml_type = "BType"', 'xml_type = "B?Type\\\\?\\"?"'),
+                        ('{ name = "value", kind = "string" }',
+                         '{ name = "value", kind = "string", default = "?\\\\", acts_on = "other" }, '
+                         '{ name = "other", kind = "string", default = "a? ?/ ?" }'),
+                        ('allowed = "kovra60::kRepresentationFormatValues", default_entry = 8',
+                         'allowed = ["x?", "?\\\\", "\\"?"], default_entry = 2'),
+                        ('"6.0 T.xsd"', '"6.0 ?T.xsd?"'), ('"/Schemas/T"', '"/Schemas/T?"'), ('prefix = "t"', 'prefix = "?"'),
+                        ('equivalence = "kovra60::IdObject"', 'equivalence = "legacy?/?"'),
+                        ("exports = 23", "exports = 27")])
+
+
+class Compilation(unittest.TestCase):
+    @unittest.skipUnless(os.environ.get("KOVRA_TEST_CXX"), "no compiler given")
+    def test_texts_next_to_escapes_and_trigraphs_compile_under_the_module_flags(self):
+        root = GENERATOR.parent
+        compiler = [os.environ["KOVRA_TEST_CXX"], "-std=c++17", "-fsyntax-only",
+                    *shlex.split(os.environ.get("KOVRA_TEST_CXX_FLAGS", "-Wall -Wextra -Werror"))]
+        with tempfile.TemporaryDirectory() as folder:
+            out, run = run_generator(folder, [AWKWARD])
+            self.assertEqual(run.returncode, 0, run.stderr)
+            includes = [f"-I{p}" for p in (out, out / "include", root, root / "include", root / "sdk" / "include")]
+            for source in sorted((out / "src").glob("*.cpp")):
+                with self.subTest(source.name):
+                    built = subprocess.run([*compiler, *includes, str(source)], capture_output=True, text=True)
+                    self.assertEqual(built.returncode, 0, built.stderr)
 
 
 class Emission(unittest.TestCase):

@@ -16,7 +16,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "generator"))
 
-from kovragen import model  # noqa: E402
+from kovragen import files, model  # noqa: E402
 
 
 def cpp_text(text):
@@ -103,12 +103,6 @@ HEADER = ["// Written by tests/random/catalogue.py from the schema descriptions;
           "", '#include "tests/random/families.h"', ""]
 
 
-def write(path, lines):
-    text = "\n".join(lines)
-    if not path.exists() or path.read_text() != text:  # an unchanged file is not rebuilt
-        path.write_text(text)
-
-
 def main(args):
     listing = args[:1] == ["--list-outputs"]
     if not listing and (len(args) < 2 or args[0] != "--out"):
@@ -120,7 +114,7 @@ def main(args):
     if listing:
         print("\n".join(["catalogue.cpp"] + [part.file for part in cut]))
         return 0
-    out = Path(args[1])
+    written = {}
     namespaces = dict.fromkeys(s.namespace for s in schemas)
     includes = [f"#include <kovraExtensions/{ns}.h>" for ns in namespaces]
     for n, part in enumerate(cut):
@@ -135,7 +129,7 @@ def main(args):
                   f"void AddClasses{n}(std::vector<ClassEntry>& classes) {{"]
         lines += [f"  classes.push_back(Entry{c}());" for c in range(len(part.classes))]
         lines += ["}", "", "}  // namespace kovra_random", ""]
-        write(out / part.file, lines)
+        written[part.file] = "\n".join(lines)
     lines = HEADER + ["namespace kovra_random {", ""]
     lines += [f"void AddClasses{n}(std::vector<ClassEntry>& classes);  // {part.file}"
               for n, part in enumerate(cut)]
@@ -145,7 +139,10 @@ def main(args):
     for name in library_elements:
         lines.append(f"  classes.push_back(Class<{name}>({cpp_text(name)}, {{}}));")
     lines += ["  return classes;", "}", "", "}  // namespace kovra_random", ""]
-    write(out / "catalogue.cpp", lines)
+    written["catalogue.cpp"] = "\n".join(lines)
+    # Only changed files are written (an unchanged file is not rebuilt), and the files of a schema
+    # taken out are removed.
+    files.write(Path(args[1]), written)
     return 0
 
 
