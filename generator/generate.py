@@ -3,6 +3,7 @@
 
     generate.py --out DIR SCHEMA.toml...     write the sources (only files whose text changed)
     generate.py --list-outputs SCHEMA.toml... print the files it would write, one per line
+    generate.py --list-inputs                 print the library's and the frame's files it reads
 
 The schemas are given in start-up order. The outputs are written all or nothing, and the files of an
 earlier run that are no longer outputs (a schema taken out) are removed (kovragen/files.py).
@@ -14,7 +15,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from kovragen import emit, files, model, names  # noqa: E402
+from kovragen import catalogue, emit, files, loader, model, names  # noqa: E402
 
 
 def outputs(schemas):
@@ -34,10 +35,16 @@ def main(argv):
     group = parser.add_mutually_exclusive_group(required=True)
     group.add_argument("--out", type=Path)
     group.add_argument("--list-outputs", action="store_true")
-    parser.add_argument("schemas", nargs="+")
+    group.add_argument("--list-inputs", action="store_true")
+    parser.add_argument("schemas", nargs="*")
     args = parser.parse_args(argv)
+    if args.list_inputs:
+        print("\n".join(str(p) for p in catalogue.inputs()))
+        return 0
+    if not args.schemas:
+        parser.error("the schemas are missing")
     try:
-        schemas = model.load(args.schemas)
+        schemas = loader.load(args.schemas)
         written = outputs(schemas)
     except (model.DescriptionError, emit.EmitError) as error:
         print(f"generate.py: {error}", file=sys.stderr)

@@ -12,7 +12,7 @@ from pathlib import Path
 GENERATOR = Path(__file__).resolve().parents[2] / "generator"
 sys.path.insert(0, str(GENERATOR))
 
-from kovragen import emit, families, model, names  # noqa: E402
+from kovragen import catalogue, emit, families, loader, names  # noqa: E402
 
 # A small description that the generator accepts; each refusal below breaks one thing in it.
 VALID = """
@@ -388,11 +388,11 @@ class Emission(unittest.TestCase):
 
     def test_a_placeholder_without_a_value_is_refused(self):
         with self.assertRaises(emit.EmitError):
-            emit._fill("return kovra_frame::Get(*this, {N}, {X});", {"N": 'u"n"'})
-        self.assertEqual(emit._fill("Get({N})", {"N": 'u"n"'}), 'Get(u"n")')
+            emit.fill("return kovra_frame::Get(*this, {N}, {X});", {"N": 'u"n"'})
+        self.assertEqual(emit.fill("Get({N})", {"N": 'u"n"'}), 'Get(u"n")')
 
     def test_the_family_table_is_total(self):
-        families.check(model.library().field_kinds)
+        families.check(loader.library().field_kinds)
         cases = [(families.Kind(20, "kovraFieldVector", 3, "triple"), "family triple has no member rule"),
                  (families.Kind(21, "kovraFieldVector", 3, "vector"), "kovraFieldVector is not 21"),
                  (families.Kind(20, None, 3, "vector"), "a code goes with its constant"),
@@ -404,7 +404,7 @@ class Emission(unittest.TestCase):
                 with self.subTest(message):
                     families.KINDS["vector"] = broken
                     with self.assertRaisesRegex(ValueError, message):
-                        families.check(model.library().field_kinds)
+                        families.check(loader.library().field_kinds)
         finally:
             families.KINDS["vector"] = saved
 
@@ -418,25 +418,63 @@ class Emission(unittest.TestCase):
         self.assertIn("static const kovra_frame::Facet kB_size_facets[] = {kovra_frame::kFacetDefault, "
                       "kovra_frame::kFacetClass, kovra_frame::kFacetEnd};", source)
         self.assertIn('"Size", nullptr, -1, 0, nullptr, -1, 0, kB_size_facets},', source)
-        # Each table carries its legend.
-        self.assertEqual(source.count("// Field rows:"), source.count("static const kovra_frame::FieldRow"))
-        self.assertEqual(source.count("// Class row:"), source.count("static const kovra_frame::ClassRow"))
+        # The legends of the tables, once in the file, before the first table.
+        self.assertEqual((source.count("// Field rows:"), source.count("// Class row:")), (1, 1))
+        self.assertLess(source.index("// Class row:"), source.index("static const kovra_frame::FieldRow"))
 
 
 class Catalogue(unittest.TestCase):
-    def test_library_classes_are_read_from_the_x_macro_list(self):
+    def test_the_library_is_read_from_the_x_macro_lists_of_its_public_headers(self):
         text = "#define KOVRA60_LIBRARY_CLASSES(X) \\\n  X(IdObject, kovra_api::Object) \\\n  X(Later, IdObject)\n"
-        from kovragen import catalogue
         self.assertEqual(catalogue.library_classes(text), {"IdObject": "kovra_api::Object", "Later": "IdObject"})
         text = '#define KOVRA_FRAME_FACETS(X) \\\n  X(kFacetClass, "class") \\\n  X(kFacetDefault, "default")\n'
         self.assertEqual(list(catalogue.frame_facets(text).items()),
                          [("class", "kFacetClass"), ("default", "kFacetDefault")])
         with self.assertRaisesRegex(catalogue.CatalogueError, "defines no KOVRA_FRAME_FACETS"):
             catalogue.frame_facets("enum Facet {};")
-        lib = model.library()
+        lists = ('#define KOVRA60_LIBRARY_LISTS(L) \\\n  L(kAValues, kAValueCount, "unset", "a, b") \\\n'
+                 '  L(kBValues, kBValueCount, "unset")\n')
+        enums = "#define KOVRA60_LIBRARY_ENUMS(X) \\\n  X(eA, kovraFieldEnumA, kAValues)\n"
+        self.assertEqual(catalogue.library_enums(lists + enums),
+                         ({"eA": ("kovraFieldEnumA", "kAValues")}, {"kAValues": ["unset", "a, b"], "kBValues": ["unset"]}))
+        for broken in (enums.replace("kovraFieldEnumA,", "kovraFieldEnumB,"), enums.replace(", kAValues)", ", kCValues)")):
+            with self.assertRaisesRegex(catalogue.CatalogueError, "eA has another field-kind id or no value list"):
+                catalogue.library_enums(lists + broken)
+        with self.assertRaisesRegex(catalogue.CatalogueError, "has another number of arguments"):
+            catalogue.library_enums(lists + enums.replace(", kAValues)", ")"))
+        self.assertEqual(catalogue.library_path('#define KOVRA_BASE_NAMESPACE_URI KOVRA_SCHEMAS_BASE_URI "/S/K"'), "/S/K")
+        lib = loader.library()
         self.assertEqual(lib.classes["Unit"], "DescriptionObject")
         self.assertEqual(len(lib.lists["kRepresentationFormatValues"]), 41)
+        self.assertEqual(lib.lists["kUserValueDataTypeValues"][12], "ints")
+        self.assertEqual(lib.path, "/Schemas/KOVRASchema")
         self.assertIn("SetOwner", lib.object_members)
+
+    def test_the_catalogue_reads_only_public_headers_and_the_frame(self):
+        root = GENERATOR.parent
+        for path in catalogue.inputs():
+            self.assertTrue(path.is_relative_to(root / "sdk" / "include") or path.is_relative_to(root / "frame"), path)
+        listed = subprocess.run([sys.executable, str(GENERATOR / "generate.py"), "--list-inputs"],
+                                capture_output=True, text=True, check=True)
+        self.assertEqual(listed.stdout.split(), [str(p) for p in catalogue.inputs()])
+
+
+class Imports(unittest.TestCase):
+    def test_the_model_imports_nothing_of_the_generator_and_no_module_imports_in_a_circle(self):
+        import ast
+        package = GENERATOR / "kovragen"
+        imports = {}
+        for path in package.glob("*.py"):
+            tree = ast.parse(path.read_text())
+            imports[path.stem] = {n.module.split(".")[0] if n.module else a.name for n in ast.walk(tree)
+                                  if isinstance(n, ast.ImportFrom) and n.level == 1 for a in n.names}
+            imports[path.stem] = {m for m in imports[path.stem] if (package / f"{m}.py").is_file()}
+        self.assertEqual(imports["model"], set())
+
+        def reaches(start, target, seen=()):
+            return any(m == target or (m not in seen and reaches(m, target, (*seen, m))) for m in imports[start])
+
+        self.assertEqual([m for m in imports if reaches(m, m)], [])
 
 
 class NamingRules(unittest.TestCase):
