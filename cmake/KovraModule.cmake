@@ -49,6 +49,8 @@ function(kovra_add_module target)
     endif()
   endforeach()
 
+  # The generator removes the files of an earlier run it no longer lists (a schema taken out of the
+  # module), so that no stale header stays on the include path or goes unnoticed by the install.
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND ${Python3_EXECUTABLE} ${generator} --out ${out} ${ARG_SCHEMAS}

@@ -131,16 +131,16 @@ def _enum_declaration(e):
 
 def _class_declaration(cls):
     n = cls.name
-    values = {"CLASS": n}
+    own = {"CLASS": n}
     lines = [f'// {n}: XML type "{cls.xml_type}"', f"class KOVRA_EXT_API {n} : public {cls.base} {{", " public:"]
-    lines += [f"  {fill(m, values)}" for m in families.CLASS_PUBLIC]
+    lines += [f"  {fill(m, own)}" for m in families.CLASS_PUBLIC]
     for f in cls.fields:
         values = placeholders(f)
         lines.append("")
         lines.append(_field_comment(f))
         lines += [f"  {_signature(m, values)};" for m in f.members]
     lines += ["", " private:"]
-    lines += [f"  {fill(m, {'CLASS': n})}" for m in families.CLASS_PRIVATE]
+    lines += [f"  {fill(m, own)}" for m in families.CLASS_PRIVATE]
     lines += ["};", f"extern KOVRA_EXT_API short {names.class_id(n)};"]
     return "\n".join(lines)
 
@@ -264,7 +264,8 @@ def _field_row(f):
 
 
 def _made(cls):
-    """The class whose factory and id a class's objects get: a deprecated alias's stands for."""
+    """The class whose factory and id the objects of a class get: for a deprecated alias, the class
+    it stands for."""
     return cls.alias_of.name if cls.alias_of is not None else cls.name
 
 

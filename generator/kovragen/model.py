@@ -79,7 +79,7 @@ class Class:
     abstract: int = None  # 0 or 1, the class's own or its schema's default; None: not stated
     deprecated: bool = False
     alias_name: str = None        # alias_of, as described
-    registered_base: str = None   # resolve: the class text given as its base
+    registered_base: str = None   # the class text given as its base: as described, else (resolve) the base's
     alias_of: "Class" = None      # resolve: the class whose factory and id a deprecated alias uses
     fields: list = field(default_factory=list)
     members: list = field(default_factory=list)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the randomized test's catalogue: every class of the described schemas with its factory and,
 per field (its own and its module bases'), the family and the member-function pointers of its typed
-members, in the order the generator declares them. Names come from the generator's own model, so a
-new schema or field joins the test by itself.
+members, in the order the generator declares them. Names, literals and member types come from the
+generator's own model and rules (names, emit's literals and its placeholder filler), so a new schema
+or field joins the test by itself.
 
 Each schema's classes go into one or more files of their own (catalogue_SCHEMA_N.cpp, in link
 order), and catalogue.cpp assembles them in the schemas' order, so that no unit compiles for long.
@@ -16,7 +17,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "generator"))
 
-from kovragen import emit, families, files, loader, names  # noqa: E402
+from kovragen import emit, families, files, loader, model, names  # noqa: E402
 
 # The adaptor of families.h that checks a family's members, per family of the generator.
 ADAPTORS = {
@@ -112,8 +113,12 @@ def main(args):
         return 2
     descriptions = args[1:] if listing else args[2:]
     check_adaptors()
-    schemas = loader.load([Path(d) for d in descriptions])
-    cut, library_elements = parts(schemas)
+    try:
+        schemas = loader.load([Path(d) for d in descriptions])
+        cut, library_elements = parts(schemas)
+    except (model.DescriptionError, emit.EmitError) as error:
+        print(f"catalogue.py: {error}", file=sys.stderr)
+        return 1
     if listing:
         print("\n".join(["catalogue.cpp"] + [part.file for part in cut]))
         return 0
