@@ -1,9 +1,11 @@
-"""The field kinds and the typed members each kind gives.
+"""The field kinds and the typed members each kind gives, and the members every generated class and
+enumeration class has besides (their counts are derived from those lists).
 
 A member is one line of C++ that calls the family's helper in frame/; all behaviour lives there.
 Placeholders in the bodies: {N} the field name (16-bit literal), {K} the element key (the field's
 16-bit key constant), {C} the element class (narrow qualified name), {E} the element class in C++,
-{ENUM} the enumeration class, {ENUMTEXTS} the address of its table of library strings (or nullptr).
+{ENUM} the enumeration class, {ENUMTEXTS} the address of its table of library strings (or nullptr);
+in the class members {CLASS} the class.
 Every kind names its family and every family has its rule in FAMILIES; check() holds the table to
 that when the generator starts.
 """

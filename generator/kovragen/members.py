@@ -34,7 +34,7 @@ def _name_members(cls, lib):
 
 
 def _check_schema_exports(schema):
-    """The schema's stated total: its classes' function names and twelve per enumeration class."""
+    """The schema's stated total: its classes' function names and those of each enumeration class."""
     if schema.exports is None:
         return
     where = f"{schema.path} [schema] exports"
