@@ -6,24 +6,12 @@
 # the tests that load it. INSTALL installs the library (into the kovraExtensionsTargets export set)
 # and its generated headers; modules built for tests leave it out.
 
-# What the generator's model is made from, for every rule that runs it: its own sources
-# (KOVRA_GENERATOR_SOURCES), and the library sources it reads its catalogue from with the frame's
-# list of facets (KOVRA_GENERATOR_CATALOGUE).
-file(GLOB KOVRA_GENERATOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/generator/*.py
-     ${PROJECT_SOURCE_DIR}/generator/kovragen/*.py)
-set(KOVRA_GENERATOR_CATALOGUE
-    ${PROJECT_SOURCE_DIR}/sdk/include/kovra60/LibraryClasses.h
-    ${PROJECT_SOURCE_DIR}/sdk/include/kovra60/Enumerations.h
-    ${PROJECT_SOURCE_DIR}/sdk/src/Enumerations.cpp
-    ${PROJECT_SOURCE_DIR}/sdk/include/kovra_api/Constants.h
-    ${PROJECT_SOURCE_DIR}/sdk/include/kovra_api/Object.h
-    ${PROJECT_SOURCE_DIR}/frame/Registration.h)
-
-# kovra_list_outputs(<var> <script> <description>...): the files a writer names with
-# --list-outputs, one a line, as a list; a refused description stops the configuration.
-function(kovra_list_outputs var script)
+# kovra_list(<var> <script> <option> <argument>...): the files a writer names with <option>
+# (--list-outputs, --list-inputs), one a line, as a list; a refused description stops the
+# configuration.
+function(kovra_list var script option)
   execute_process(
-    COMMAND ${Python3_EXECUTABLE} ${script} --list-outputs ${ARGN}
+    COMMAND ${Python3_EXECUTABLE} ${script} ${option} ${ARGN}
     OUTPUT_VARIABLE listed ERROR_VARIABLE problem RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${problem}")
@@ -33,6 +21,13 @@ function(kovra_list_outputs var script)
   set(${var} ${listed} PARENT_SCOPE)
 endfunction()
 
+# What the generator's model is made from, for every rule that runs it: its own sources
+# (KOVRA_GENERATOR_SOURCES), and the library's public headers it reads its catalogue from with the
+# frame's list of facets (KOVRA_GENERATOR_CATALOGUE, as the generator names them).
+file(GLOB KOVRA_GENERATOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/generator/*.py
+     ${PROJECT_SOURCE_DIR}/generator/kovragen/*.py)
+kovra_list(KOVRA_GENERATOR_CATALOGUE ${PROJECT_SOURCE_DIR}/generator/generate.py --list-inputs)
+
 function(kovra_add_module target)
   cmake_parse_arguments(ARG "INSTALL" "" "SCHEMAS" ${ARGN})
   set(generator ${PROJECT_SOURCE_DIR}/generator/generate.py)
@@ -41,7 +36,7 @@ function(kovra_add_module target)
   set(catalogue ${KOVRA_GENERATOR_CATALOGUE})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_SCHEMAS} ${catalogue})
 
-  kovra_list_outputs(listed ${generator} ${ARG_SCHEMAS})
+  kovra_list(listed ${generator} --list-outputs ${ARG_SCHEMAS})
   set(outputs "")
   set(sources "")
   set(headers "")
@@ -54,6 +49,8 @@ function(kovra_add_module target)
     endif()
   endforeach()
 
+  # The generator removes the files of an earlier run it no longer lists (a schema taken out of the
+  # module), so that no stale header stays on the include path or goes unnoticed by the install.
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND ${Python3_EXECUTABLE} ${generator} --out ${out} ${ARG_SCHEMAS}

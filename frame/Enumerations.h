@@ -66,8 +66,8 @@ int EnumSet(const char*& value, ValueTable table, const char* s);
 // Set(const String&), shared by all classes: the virtual Set of the narrow text.
 int EnumSetString(kovra_api::EnumBase& object, const kovra_api::String& s);
 
-// Assignment from text: the virtual Set; a refused text throws Exception(2) with the class's
-// message ("%s is not a valid e<Enum>").
+// Assignment from text: the virtual Set; a refused text throws an Exception of
+// kovraErrorBadArgument with the class's message ("%s is not a valid e<Enum>").
 void EnumAssign(kovra_api::EnumBase& object, const char* s, const char* message);
 void EnumAssign(kovra_api::EnumBase& object, const kovra_api::String& s, const char* message);
 

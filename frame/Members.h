@@ -15,6 +15,7 @@
 #include <kovra_api/String.h>
 
 #include "frame/Enumerations.h"
+#include "frame/Text.h"
 
 // The module's own instantiations (frame/Arrays.cpp).
 extern template class kovra_api::Array<kovra_api::Reference>;
@@ -31,14 +32,8 @@ using kovra_api::Object;
 using kovra_api::Result;
 using kovra_api::String;
 
-// A field name or element key, zero-terminated.
-typedef const char16_t* Name;
-
-// The library's String for a name, built for one call.
-inline String Text(Name name) { return String(reinterpret_cast<const unsigned short*>(name), -1); }
-
 // Construction: attaches a new object to a non-null owner; on refusal clears the object's class
-// data and throws Exception(2) with the library's message.
+// data and throws an Exception of kovraErrorBadArgument with the library's message.
 void AttachToOwner(Object& object, Object* owner);
 
 // Value fields. Defined here, so that a generated member makes its library call itself rather

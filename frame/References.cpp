@@ -31,8 +31,8 @@ int EditIdAt(Object& object, Name name, int index, Edit edit) {
 }
 
 // An edit of one entry of a URI list: a bad index (in the list as read, whatever the read
-// answered) adds error 16 to the read's result; otherwise the whole list is written back and the
-// write's result answered.
+// answered) adds kovraErrorBadIndex to the read's result; otherwise the whole list is written back
+// and the write's result answered.
 template <class Edit>
 Result EditURIAt(Object& object, Name name, int index, Edit edit) {
   References list;
@@ -192,8 +192,8 @@ Result ResolveURI(Object& object, Name name, Handle& handle, Configuration* conf
   return result;
 }
 
-// Lists of URI references: a bad index adds error 16 to the read's result (the text getter
-// throws it); an edit answers the write-back's result.
+// Lists of URI references: a bad index adds kovraErrorBadIndex to the read's result (the text
+// getter throws it); an edit answers the write-back's result.
 
 Result AddURI(Object& object, Name name, const Handle& handle) {
   return object.AddAttributeValue(Text(name), kovra_api::Reference(handle));

@@ -3,16 +3,14 @@
 #include <kovra_api/LinkNode.h>
 #include <kovra_api/String.h>
 
+#include "frame/Text.h"
+
 namespace kovra_frame {
 
 namespace {
 
 using kovra_api::ClassDescriptor;
 using kovra_api::String;
-
-String Wide(const char16_t* text) {
-  return String(reinterpret_cast<const unsigned short*>(text), -1);
-}
 
 // The order of a row that names none: every facet, in the order of the list.
 constexpr Facet kDefaultFacetOrder[] = {
@@ -56,10 +54,10 @@ int Describe(void* record, const ClassRow& row, short& classId) {
   if (d == nullptr) return 0;
   classId = d->GetClass();
   link.classId = &classId;
-  if (!row.deprecated) d->SetVersion(Wide(row.schema->version));
+  if (!row.deprecated) d->SetVersion(Text(row.schema->version));
   d->SetName(String(row.name));
   d->SetSchemaName(String(row.xmlType));
-  d->SetNamespace(Wide(row.schema->uri), Wide(row.schema->prefix));
+  d->SetNamespace(Text(row.schema->uri), Text(row.schema->prefix));
   d->SetMakeFunction(row.make);
   d->SetBaseClass(String(row.base));
   if (row.equivalence == nullptr) {

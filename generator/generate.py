@@ -3,9 +3,10 @@
 
     generate.py --out DIR SCHEMA.toml...     write the sources (only files whose text changed)
     generate.py --list-outputs SCHEMA.toml... print the files it would write, one per line
+    generate.py --list-inputs                 print the library's and the frame's files it reads
 
-The schemas are given in start-up order. The outputs are written all or nothing: each changed file
-goes to a temporary file beside it, and the temporary files are renamed only once all are written.
+The schemas are given in start-up order. The outputs are written all or nothing, and the files of an
+earlier run that are no longer outputs (a schema taken out) are removed (kovragen/files.py).
 """
 
 import argparse
@@ -14,42 +15,19 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
-from kovragen import emit, model, names  # noqa: E402
+from kovragen import catalogue, emit, files, loader, model, names  # noqa: E402
 
 
 def outputs(schemas):
     namespaces = list(dict.fromkeys(s.namespace for s in schemas))
-    files = {names.public_header(ns): emit.header(ns, schemas, namespaces) for ns in namespaces}
+    texts = {names.public_header(ns): emit.header(ns, schemas, namespaces) for ns in namespaces}
     for schema in schemas:
-        files[names.source_file(schema.name)] = emit.source(schema, namespaces)
-        files[names.internal_header(schema.name)] = emit.internal_header(schema)
-    files[names.startup_file()] = emit.startup(schemas, namespaces)
-    files[names.version_script()] = emit.version_script(namespaces)
-    files[names.facts_header()] = emit.facts(schemas)
-    return files
-
-
-def write(out, files):
-    """Writes the changed files all or nothing; raises OSError after taking back what it wrote."""
-    pending = []
-    try:
-        for relative, text in files.items():
-            path = out / relative
-            if path.is_file() and path.read_text(encoding="utf-8") == text:
-                continue
-            path.parent.mkdir(parents=True, exist_ok=True)
-            temporary = path.with_name(path.name + ".tmp")
-            pending.append((temporary, path))
-            temporary.write_text(text, encoding="utf-8")
-        for temporary, path in pending:
-            if path.is_dir():
-                raise IsADirectoryError(f"{path} is a folder")
-    except OSError:
-        for temporary, _ in pending:
-            temporary.unlink(missing_ok=True)
-        raise
-    for temporary, path in pending:
-        temporary.replace(path)
+        texts[names.source_file(schema.name)] = emit.source(schema, namespaces)
+        texts[names.internal_header(schema.name)] = emit.internal_header(schema)
+    texts[names.startup_file()] = emit.startup(schemas, namespaces)
+    texts[names.version_script()] = emit.version_script(namespaces)
+    texts[names.facts_header()] = emit.facts(schemas)
+    return texts
 
 
 def main(argv):
@@ -57,19 +35,25 @@ def main(argv):
     group = parser.add_mutually_exclusive_group(required=True)
     group.add_argument("--out", type=Path)
     group.add_argument("--list-outputs", action="store_true")
-    parser.add_argument("schemas", nargs="+")
+    group.add_argument("--list-inputs", action="store_true")
+    parser.add_argument("schemas", nargs="*")
     args = parser.parse_args(argv)
+    if args.list_inputs:
+        print("\n".join(str(p) for p in catalogue.inputs()))
+        return 0
+    if not args.schemas:
+        parser.error("the schemas are missing")
     try:
-        schemas = model.load(args.schemas)
-        files = outputs(schemas)
+        schemas = loader.load(args.schemas)
+        written = outputs(schemas)
     except (model.DescriptionError, emit.EmitError) as error:
         print(f"generate.py: {error}", file=sys.stderr)
         return 1
     if args.list_outputs:
-        print("\n".join(files))
+        print("\n".join(written))
         return 0
     try:
-        write(args.out, files)
+        files.write(args.out, written)
     except OSError as error:
         print(f"generate.py: cannot write the outputs to {args.out}: {error}", file=sys.stderr)
         return 1

@@ -8,7 +8,9 @@ written.
 """
 
 from . import names
-from .model import LIBRARY_NAMESPACE, check_identifier, fail
+from .catalogue import LIBRARY_NAMESPACE
+from .model import fail
+from .names import check_identifier
 
 
 class _Names:
@@ -44,7 +46,8 @@ def claim(schemas, lib):
             taken.claim(ns, e.table, where, "value table", e)
             taken.claim(ns, names.value_texts(e.name), where, "value texts", e)
             for value in e.values:
-                taken.claim(ns, e.value_object(value), f"{where} value {value!r}", "value object", value)
+                taken.claim(ns, names.value_object(e.name, value), f"{where} value {value!r}", "value object",
+                            value)
         for cls in schema.classes:
             taken.claim(ns, cls.name, cls.where, "class", cls)
             for rule, what in ((names.class_id, "class id"), (names.factory, "factory"),
@@ -57,10 +60,9 @@ def claim(schemas, lib):
         taken.claim(ns, names.schema_identity(), f"{schema.path} [schema]", "schema identity", schema, source)
         for cls in schema.classes:
             for f in cls.fields:
-                kind, row = f.kind_row, f.row
-                if kind.element:
+                if f.kind_row.element:
                     taken.claim(ns, names.element_key_constant(cls.name, f.name), f.where, "element key", f, source)
-                if kind.enumerated and isinstance(row.get("allowed"), list):
+                if f.own_allowed is not None:
                     taken.claim(ns, names.allowed_table(cls.name, f.name), f.where, "allowed list", f, source)
-                if "facet_order" in row:
+                if f.facets is not None:
                     taken.claim(ns, names.facet_table(cls.name, f.name), f.where, "facet order", f, source)

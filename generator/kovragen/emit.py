@@ -9,9 +9,8 @@ schemas in start-up order; and the linker version script that lists what the mod
 import re
 from pathlib import Path
 
-from . import names
+from . import families, names
 from .catalogue import ROOT
-from .model import OBJECT
 
 BASE_URI = "KOVRA_SCHEMAS_BASE_URI"
 
@@ -34,45 +33,38 @@ def banner(schemas):
     return f"// Generated from {described} by generator/generate.py; do not edit.\n"
 
 
-def _c_string(text):
+def c_string(text):
+    """A narrow C++ literal of the text: the one escaping rule of every literal written."""
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
 def wide(text):
-    return "u" + _c_string(text)
+    return "u" + c_string(text)
 
 
 def _after_base_uri(text):
     """A narrow literal expression of the base URI followed by the text."""
-    return f"{BASE_URI} {_c_string(text)}"
+    return f"{BASE_URI} {c_string(text)}"
 
 
 def narrow_class_text(schema, text):
     """A registered class-naming text as a narrow C++ literal expression."""
     qualified, words = names.registered_class_text(text, schema.paths)
     if not qualified:
-        return _c_string(words[0])
+        return c_string(words[0])
     return ' " " '.join(_after_base_uri(w) for w in words)
 
 
 def element_key(f):
     """The element key of a field as a 16-bit literal expression."""
     schema = f.owner.schema
-    qualified, text = names.element_key(schema.paths[schema.namespace], f.owner.name, f.name,
-                                        schema.row["element_keys"] == "bare")
+    qualified, text = names.element_key(schema.paths[schema.namespace], f.owner.name, f.name, schema.bare_keys)
     return f'u"" {_after_base_uri(text)}' if qualified else wide(text)
 
 
-def registered_base(cls):
-    if "registered_base" in cls.row:
-        return narrow_class_text(cls.schema, cls.row["registered_base"])
-    if cls.base == OBJECT:
-        return '"Object"'
-    return narrow_class_text(cls.schema, cls.base)
-
-
-def _placeholders(f):
-    values = {"N": wide(f.row.get("acts_on", f.name))}
+def placeholders(f):
+    """The values of a field's member placeholders."""
+    values = {"N": wide(f.stored_name)}
     if f.kind_row.element:
         values["K"] = names.element_key_constant(f.owner.name, f.name)
         values["C"] = narrow_class_text(f.owner.schema, f.element_class)
@@ -94,7 +86,7 @@ def _enum_texts(f):
 _PLACEHOLDER = re.compile(r"\{([A-Za-z_]+)\}")
 
 
-def _fill(text, values):
+def fill(text, values):
     """The member text with its placeholders filled; a placeholder the field gives no value for
     (or that no family knows) is refused rather than written out."""
 
@@ -108,16 +100,16 @@ def _fill(text, values):
 
 
 def _signature(member, values, qualifier=""):
-    params = ", ".join(f"{_fill(t, values)} {n}" for t, n in member.params)
+    params = ", ".join(f"{fill(t, values)} {n}" for t, n in member.params)
     const = " const" if member.const else ""
-    return f"{_fill(member.result, values)} {qualifier}{member.name}({params}){const}"
+    return f"{fill(member.result, values)} {qualifier}{member.name}({params}){const}"
 
 
 def _field_comment(f):
     kind = f"{f.kind} {f.enum.cpp}" if f.kind_row.enumerated else f.kind
     if f.element_class:
         kind += f" of {f.element_class}"
-    acts = f", acts on \"{f.row['acts_on']}\"" if "acts_on" in f.row else ""
+    acts = f", acts on \"{f.stored_name}\"" if f.stored_name != f.name else ""
     return f'  // "{f.name}": {kind}{acts}'
 
 
@@ -126,54 +118,30 @@ def _field_comment(f):
 
 
 def _enum_declaration(e):
-    n = e.name
-    lines = [
-        f"class KOVRA_EXT_API {n} : public kovra_api::EnumBase {{",
-        " public:",
-        f"  {n}();",
-        f"  {n}(const {n}& other);",
-        f"  {n}(const kovra_api::String& text);",
-        f"  {n}(const char* text);",
-        f"  ~{n}() override;",
-        f"  const {n}& operator=(const kovra_api::String& text);",
-        f"  const {n}& operator=(const char* text);",
-        f"  {n}& operator=(const {n}& other);",
-        "  int Set(const char* text) override;",
-        "  int Set(const kovra_api::String& text) override;",
-        f"  friend KOVRA_EXT_API int operator==(const {n}& first, const {n}& second);",
-        f"  friend KOVRA_EXT_API int operator!=(const {n}& first, const {n}& second);",
-        "};",
-        f"KOVRA_EXT_API int operator==(const {n}& first, const {n}& second);",
-        f"KOVRA_EXT_API int operator!=(const {n}& first, const {n}& second);",
-        f"extern KOVRA_EXT_API int {e.kind_id};",
-    ]
-    lines += [f"extern KOVRA_EXT_API {n} {e.value_object(v)};" for v in e.values]
+    values = {"ENUM": e.name}
+    lines = [f"class KOVRA_EXT_API {e.name} : public kovra_api::EnumBase {{", " public:"]
+    lines += [f"  {fill(m, values)}" for m in families.ENUM_CLASS_MEMBERS]
+    lines += [f"  friend KOVRA_EXT_API {fill(m, values)}" for m in families.ENUM_OPERATORS]
+    lines.append("};")
+    lines += [f"KOVRA_EXT_API {fill(m, values)}" for m in families.ENUM_OPERATORS]
+    lines.append(f"extern KOVRA_EXT_API int {e.kind_id};")
+    lines += [f"extern KOVRA_EXT_API {e.name} {names.value_object(e.name, v)};" for v in e.values]
     return "\n".join(lines)
 
 
 def _class_declaration(cls):
     n = cls.name
-    lines = [
-        f'// {n}: XML type "{cls.row["xml_type"]}"',
-        f"class KOVRA_EXT_API {n} : public {cls.base} {{",
-        " public:",
-        f"  {n}();",
-        f"  explicit {n}(kovra_api::Object* owner);",
-        f"  ~{n}() override;",
-    ]
+    own = {"CLASS": n}
+    lines = [f'// {n}: XML type "{cls.xml_type}"', f"class KOVRA_EXT_API {n} : public {cls.base} {{", " public:"]
+    lines += [f"  {fill(m, own)}" for m in families.CLASS_PUBLIC]
     for f in cls.fields:
-        values = _placeholders(f)
+        values = placeholders(f)
         lines.append("")
         lines.append(_field_comment(f))
         lines += [f"  {_signature(m, values)};" for m in f.members]
-    lines += [
-        "",
-        " private:",
-        f"  {n}(const {n}& other);",
-        f"  {n}& operator=(const {n}& other);",
-        "};",
-        f"extern KOVRA_EXT_API short {names.class_id(n)};",
-    ]
+    lines += ["", " private:"]
+    lines += [f"  {fill(m, own)}" for m in families.CLASS_PRIVATE]
+    lines += ["};", f"extern KOVRA_EXT_API short {names.class_id(n)};"]
     return "\n".join(lines)
 
 
@@ -238,9 +206,9 @@ def header(namespace, schemas, namespaces):
 
 def _enum_definitions(e):
     n, t = e.name, e.table
-    message = _c_string(names.enum_message(n))
+    message = c_string(names.enum_message(n))
     return "\n".join([
-        f"const char* const {t}[] = {{{', '.join(_c_string(v) for v in e.values)}, nullptr}};",
+        f"const char* const {t}[] = {{{', '.join(c_string(v) for v in e.values)}, nullptr}};",
         f"const kovra_frame::EnumTexts {names.value_texts(n)}({t});",
         "",
         f"{n}::{n}() {{ value_ = {t}[0]; }}",
@@ -271,19 +239,6 @@ def _enum_definitions(e):
     ])
 
 
-def _own_allowed(f):
-    """A library enumeration's allowed values written out in the description: the source's own list."""
-    return f.kind_row.enumerated and f.enum.library and isinstance(f.row["allowed"], list)
-
-
-def _allowed(f):
-    if not f.kind_row.enumerated:
-        return "nullptr"
-    if not f.enum.library:
-        return f.enum.table
-    return names.allowed_table(f.owner.name, f.name) if _own_allowed(f) else f.row["allowed"]
-
-
 FIELD_LEGEND = ("// Field rows: name, kind code (0: the enumeration's id follows), enumeration id, class,\n"
                 "// allowed values, length, required, default, default entry, deprecated, facet order.")
 CLASS_LEGEND = ("// Class row: schema, name, XML type, make function, base class,\n"
@@ -291,75 +246,85 @@ CLASS_LEGEND = ("// Class row: schema, name, XML type, make function, base class
 
 
 def _field_row(f):
-    row, kind = f.row, f.kind_row
+    kind = f.kind_row
     schema = f.owner.schema
     if kind.enumerated:
         code, kind_id = "0", f"&{names.cpp_name(f.enum.namespace, f.enum.kind_id)}"
     else:
         code, kind_id = f"kovra_api::{kind.constant}", "nullptr"
-    field_class = narrow_class_text(schema, row["class"]) if "class" in row else "nullptr"
-    default = _c_string(row["default"]) if "default" in row else "nullptr"
+    field_class = narrow_class_text(schema, f.field_class) if f.field_class is not None else "nullptr"
+    default = c_string(f.default) if f.default is not None else "nullptr"
     order = names.facet_table(f.owner.name, f.name) if f.facets is not None else "nullptr"
-    return (f"  {{{_c_string(f.name)}, {code}, {kind_id}, {field_class}, {_allowed(f)}, "
-            f"{kind.length if kind.length is not None else -1}, {int(bool(row.get('required')))}, {default}, "
-            f"{row.get('default_entry', -1)}, {int(bool(row.get('deprecated')))}, {order}}},"
+    allowed = f.allowed_table if f.allowed_table is not None else "nullptr"
+    default_entry = f.default_entry if f.default_entry is not None else -1
+    return (f"  {{{c_string(f.name)}, {code}, {kind_id}, {field_class}, {allowed}, "
+            f"{kind.length if kind.length is not None else -1}, {int(f.required)}, {default}, "
+            f"{default_entry}, {int(f.deprecated)}, {order}}},"
             f"  // {f.owner.name}.{f.name}: {f.kind}")
 
 
-def _class_definitions(cls):
-    n = cls.name
-    schema = cls.schema
-    out = []
-    base_ctor = cls.base if cls.base != OBJECT else "kovra_api::Object"
-    # A deprecated alias binds its objects to the class it stands for.
-    made = cls.alias_of.name if cls.alias_of is not None else n
-    out.append(f"KOVRA_EXT_API short {names.class_id(n)} = kovra_api::kovraClassUnregistered;\n")
-    out.append(f"{n}::{n}() {{ InitData({names.class_id(made)}); }}")
-    out.append(f"{n}::{n}(kovra_api::Object* owner) {{")
-    out.append(f"  InitData({names.class_id(made)});")
-    out.append("  kovra_frame::AttachToOwner(*this, owner);")
-    out.append("}")
-    out.append(f"{n}::{n}(const {n}&) : {base_ctor}() {{}}")
-    out.append(f"{n}::~{n}() {{}}")
-    out.append(f"{n}& {n}::operator=(const {n}&) {{ return *this; }}")
+def _made(cls):
+    """The class whose factory and id the objects of a class get: for a deprecated alias, the class
+    it stands for."""
+    return cls.alias_of.name if cls.alias_of is not None else cls.name
+
+
+def _class_members(cls):
+    """The class id, the frame members and the typed members' bodies."""
+    n, made = cls.name, _made(cls)
+    out = [f"KOVRA_EXT_API short {names.class_id(n)} = kovra_api::kovraClassUnregistered;\n",
+           f"{n}::{n}() {{ InitData({names.class_id(made)}); }}",
+           f"{n}::{n}(kovra_api::Object* owner) {{",
+           f"  InitData({names.class_id(made)});",
+           "  kovra_frame::AttachToOwner(*this, owner);",
+           "}",
+           f"{n}::{n}(const {n}&) : {cls.base}() {{}}",
+           f"{n}::~{n}() {{}}",
+           f"{n}& {n}::operator=(const {n}&) {{ return *this; }}"]
     for f in cls.fields:
-        values = _placeholders(f)
+        values = placeholders(f)
         out.append("")
         if f.kind_row.element:
             out.append(f"static const char16_t {values['K']}[] = {element_key(f)};")
         for m in f.members:
-            out.append(f"{_signature(m, values, n + '::')} {{ {_fill(m.body, values)} }}")
-    # Registration.
-    out.append("")
+            out.append(f"{_signature(m, values, n + '::')} {{ {fill(m.body, values)} }}")
+    return out
+
+
+def _class_registration(cls):
+    """The factory, the field tables, the class row and the descriptor initializer."""
+    n, made, schema = cls.name, _made(cls), cls.schema
     if cls.alias_of is None:
-        out.append(f"static kovra_api::Object* {names.factory(n)}() {{ return new {n}(); }}")
+        out = [f"static kovra_api::Object* {names.factory(n)}() {{ return new {n}(); }}"]
     else:  # the alias makes objects of the class it stands for
-        out.append(f"static kovra_api::Object* {names.factory(made)}();")
+        out = [f"static kovra_api::Object* {names.factory(made)}();"]
     for f in cls.fields:
-        if _own_allowed(f):
-            values = ", ".join(_c_string(v) for v in f.row["allowed"])
-            out.append(f"static const char* const {names.allowed_table(n, f.name)}[] = {{{values}, nullptr}};")
+        if f.own_allowed is not None:
+            values = ", ".join(c_string(v) for v in f.own_allowed)
+            out.append(f"static const char* const {f.allowed_table}[] = {{{values}, nullptr}};")
         if f.facets is not None:
             facets = ", ".join(f"kovra_frame::{c}" for c in [*f.facets, "kFacetEnd"])
             out.append(f"static const kovra_frame::Facet {names.facet_table(n, f.name)}[] = {{{facets}}};")
     fields = "nullptr"
     if cls.fields:
-        out.append(FIELD_LEGEND)
         out.append(f"static const kovra_frame::FieldRow {names.fields_table(n)}[] = {{")
         out += [_field_row(f) for f in cls.fields]
         out.append("};")
         fields = names.fields_table(n)
-    equivalence = "nullptr" if cls.row["equivalence"] == "" else narrow_class_text(schema, cls.row["equivalence"])
-    abstract = cls.row.get("abstract", schema.row.get("abstract_default", -1))
+    equivalence = narrow_class_text(schema, cls.equivalence) if cls.equivalence else "nullptr"
+    abstract = cls.abstract if cls.abstract is not None else -1
     row = names.class_row(n)
-    out.append(CLASS_LEGEND)
     out.append(f"static const kovra_frame::ClassRow {row} = {{")
-    out.append(f"  &{names.schema_identity()}, {_c_string(n)}, {_c_string(cls.row['xml_type'])}, "
-               f"{names.factory(made)}, {registered_base(cls)},")
-    out.append(f"  {equivalence}, {abstract}, {int(bool(cls.row.get('deprecated')))}, {fields}, {len(cls.fields)}}};")
+    out.append(f"  &{names.schema_identity()}, {c_string(n)}, {c_string(cls.xml_type)}, "
+               f"{names.factory(made)}, {narrow_class_text(schema, cls.registered_base)},")
+    out.append(f"  {equivalence}, {abstract}, {int(cls.deprecated)}, {fields}, {len(cls.fields)}}};")
     out.append(f"int {names.initializer(n)}(void* record) {{ return kovra_frame::Describe(record, {row}, "
                f"{names.class_id(n)}); }}")
-    return "\n".join(out)
+    return out
+
+
+def _class_definitions(cls):
+    return "\n".join(_class_members(cls) + [""] + _class_registration(cls))
 
 
 def source(schema, namespaces):
@@ -368,9 +333,11 @@ def source(schema, namespaces):
     out += [f'#include "{names.public_include(ns)}"' for ns in namespaces]
     out += ['#include "frame/Enumerations.h"', '#include "frame/Members.h"', '#include "frame/Registration.h"',
             f'#include "{names.internal_header(schema.name)}"', "", f"namespace {schema.namespace} {{", ""]
-    uri = f'u"" {_after_base_uri(schema.row["path"])}'
+    uri = f'u"" {_after_base_uri(schema.uri_path)}'
     out.append(f"static const kovra_frame::SchemaIdentity {names.schema_identity()} = "
-               f"{{{wide(schema.row['version'])}, {uri}, {wide(schema.row['prefix'])}}};")
+               f"{{{wide(schema.version)}, {uri}, {wide(schema.prefix)}}};")
+    if schema.classes:
+        out.append(f"\n{FIELD_LEGEND}\n{CLASS_LEGEND}")
     for e in schema.enums:
         out.append("\n" + _enum_definitions(e))
     for cls in schema.classes:
@@ -405,7 +372,8 @@ def startup(schemas, namespaces):
         out.append(f"\n// {schema.name}\nnamespace {schema.namespace} {{")
         for e in schema.enums:
             out.append(f"KOVRA_EXT_API int {e.kind_id} = kovra_api::EnumBase::Init();")
-            out += [f"KOVRA_EXT_API {e.name} {e.value_object(v)}({e.table}[{i}]);" for i, v in enumerate(e.values)]
+            out += [f"KOVRA_EXT_API {e.name} {names.value_object(e.name, v)}({e.table}[{i}]);"
+                    for i, v in enumerate(e.values)]
         for cls in schema.linked_classes():
             out.append(f"static kovra_api::LinkNode {names.link_node(cls.name)}({names.initializer(cls.name)}, 0);")
         out.append(f"}}  // namespace {schema.namespace}")
@@ -428,7 +396,7 @@ def version_script(namespaces):
 
 
 def _strings(texts):
-    return "{" + ", ".join(_c_string(t) for t in texts) + "}"
+    return "{" + ", ".join(c_string(t) for t in texts) + "}"
 
 
 def facts(schemas):
@@ -454,13 +422,13 @@ def facts(schemas):
            "};", "",
            "inline const std::vector<Schema> kSchemas = {"]
     for s in schemas:
-        out.append(f"    {{{_c_string(s.name)},")
-        out.append(f"     {_c_string(s.namespace)},")
-        out.append(f"     {_after_base_uri(s.row['path'])},")
+        out.append(f"    {{{c_string(s.name)},")
+        out.append(f"     {c_string(s.namespace)},")
+        out.append(f"     {_after_base_uri(s.uri_path)},")
         out.append("     {")
         for e in s.enums:
-            out.append(f"         {{{_c_string(e.name)}, {_c_string(e.kind_id)}, {_strings(e.values)},")
-            out.append(f"          {_strings(e.value_object(v) for v in e.values)}}},")
+            out.append(f"         {{{c_string(e.name)}, {c_string(e.kind_id)}, {_strings(e.values)},")
+            out.append(f"          {_strings(names.value_object(e.name, v) for v in e.values)}}},")
         out.append("     },")
         linked = s.linked_classes()
         out.append(f"     {_strings(c.name for c in linked)},")

@@ -1,9 +1,11 @@
-"""The field kinds and the typed members each kind gives.
+"""The field kinds and the typed members each kind gives, and the members every generated class and
+enumeration class has besides (their counts are derived from those lists).
 
 A member is one line of C++ that calls the family's helper in frame/; all behaviour lives there.
 Placeholders in the bodies: {N} the field name (16-bit literal), {K} the element key (the field's
 16-bit key constant), {C} the element class (narrow qualified name), {E} the element class in C++,
-{ENUM} the enumeration class, {ENUMTEXTS} the address of its table of library strings (or nullptr).
+{ENUM} the enumeration class, {ENUMTEXTS} the address of its table of library strings (or nullptr);
+in the class members {CLASS} the class.
 Every kind names its family and every family has its rule in FAMILIES; check() holds the table to
 that when the generator starts.
 """
@@ -52,12 +54,24 @@ KINDS = {
     "elements": Kind(8, "kovraFieldElements", None, "elements", element=True),
 }
 
-# Constructors (default, owner, copy), destructor and copy assignment of every generated class.
-FRAME_MEMBERS = 5
+# The members of every generated class besides its typed members, as the header declares them
+# ({CLASS}: the class): public the default and owner constructors and the destructor, private the
+# copy constructor and copy assignment.
+CLASS_PUBLIC = ("{CLASS}();", "explicit {CLASS}(kovra_api::Object* owner);", "~{CLASS}() override;")
+CLASS_PRIVATE = ("{CLASS}(const {CLASS}& other);", "{CLASS}& operator=(const {CLASS}& other);")
+FRAME_MEMBERS = len(CLASS_PUBLIC) + len(CLASS_PRIVATE)
 
-# The members of every enumeration class: four constructors, the destructor, three assignments, two
-# Set overloads and the namespace-scope == and !=.
-ENUM_MEMBERS = 12
+# The members of every enumeration class, as declared ({ENUM}: the class): four constructors, the
+# destructor, three assignments and two Set overloads in the class, and the == and != at namespace
+# scope (also declared friends).
+ENUM_CLASS_MEMBERS = (
+    "{ENUM}();", "{ENUM}(const {ENUM}& other);", "{ENUM}(const kovra_api::String& text);", "{ENUM}(const char* text);",
+    "~{ENUM}() override;", "const {ENUM}& operator=(const kovra_api::String& text);",
+    "const {ENUM}& operator=(const char* text);", "{ENUM}& operator=(const {ENUM}& other);",
+    "int Set(const char* text) override;", "int Set(const kovra_api::String& text) override;")
+ENUM_OPERATORS = ("int operator==(const {ENUM}& first, const {ENUM}& second);",
+                  "int operator!=(const {ENUM}& first, const {ENUM}& second);")
+ENUM_MEMBERS = len(ENUM_CLASS_MEMBERS) + len(ENUM_OPERATORS)
 
 STRING = "kovra_api::String"
 RESULT = "kovra_api::Result"
@@ -256,4 +270,4 @@ def check(field_kinds):
 def members(field):
     """The typed members of a field, in declaration order."""
     kind = KINDS[field.kind]
-    return FAMILIES[kind.family](kind.stem(field.name), names.plural(field.name, field.row.get("plural")))
+    return FAMILIES[kind.family](kind.stem(field.name), names.plural(field.name, field.plural))

@@ -27,18 +27,18 @@ def _name_members(cls, lib):
                               f"({', '.join(key[1])})")
             signatures[key] = f.name
         cls.members.extend(f.members)
-    expected = cls.row["exports"]
+    expected = cls.exports
     actual = len(cls.members) + families.FRAME_MEMBERS
     if actual != expected:
         fail(cls.where, f"the fields give {actual} exported names, the description states {expected}")
 
 
 def _check_schema_exports(schema):
-    """The schema's stated total: its classes' function names and twelve per enumeration class."""
-    if "exports" not in schema.row:
+    """The schema's stated total: its classes' function names and those of each enumeration class."""
+    if schema.exports is None:
         return
     where = f"{schema.path} [schema] exports"
-    actual = sum(c.row["exports"] for c in schema.classes) + families.ENUM_MEMBERS * len(schema.enums)
-    if actual != schema.row["exports"]:
+    actual = sum(c.exports for c in schema.classes) + families.ENUM_MEMBERS * len(schema.enums)
+    if actual != schema.exports:
         fail(where, f"the classes and enumerations give {actual} exported names, the description "
-                    f"states {schema.row['exports']}")
+                    f"states {schema.exports}")

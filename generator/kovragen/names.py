@@ -14,6 +14,8 @@ take it from here, so that a rule is written once.
 
 import re
 
+from .model import fail
+
 # C++17 keywords and alternative tokens: a derived name must be none of them.
 KEYWORDS = frozenset("""
     alignas alignof and and_eq asm auto bitand bitor bool break case catch char char16_t char32_t
@@ -32,6 +34,12 @@ def is_identifier(name):
     """A C++ identifier that is no keyword: is_identifier("GetMaxSize") is True, "max-size" and
     "class" are not."""
     return isinstance(name, str) and bool(_IDENTIFIER.match(name)) and name not in KEYWORDS
+
+
+def check_identifier(where, what, name):
+    """Refuses a derived name that is no identifier (see is_identifier)."""
+    if not is_identifier(name):
+        fail(where, f"{what} {name!r} is no C++ identifier (or is a keyword)")
 
 
 def upper_first(text):

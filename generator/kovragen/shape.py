@@ -1,10 +1,12 @@
-"""The first pass: loading each description and checking its shape, before any name is resolved."""
+"""The first pass: loading each description and checking its shape, before any name is resolved. What a
+description states goes into the model here; the rows are read nowhere else."""
 
 import tomllib
 from pathlib import Path
 
-from . import families
-from .model import Class, DescriptionError, Enum, Field, Schema, check_identifier, fail
+from . import families, names
+from .model import Class, DescriptionError, Enum, Field, Schema, fail
+from .names import check_identifier
 
 SCHEMA_KEYS = {"name", "cpp_namespace", "version", "path", "prefix", "element_keys",
                "abstract_default", "link_order", "exports"}
@@ -47,16 +49,27 @@ def _texts(where, row, key):
     return value
 
 
+def text_fault(text):
+    """What keeps a text from going into the generated C++ as written, in a literal or a comment, or
+    None: the one rule for every text the emitter writes. A control character would break the
+    source or cut the registered text; "??" would begin a trigraph, which the module's warnings
+    refuse in a literal and in a comment alike."""
+    control = next((c for c in text if ord(c) < 0x20 or ord(c) == 0x7F), None)
+    if control is not None:
+        return f"the control character U+{ord(control):04X}"
+    if "??" in text:
+        return '"??" (a trigraph would begin there)'
+    return None
+
+
 def _plain_texts(where, row):
-    """Every text of a row (in arrays too) goes into the generated C++ as written, in literals and
-    comments: a control character there would break the source or cut the registered text."""
+    """Every text of a row (in arrays too) goes into the generated C++ as written."""
     for key, value in row.items():
         for text in value if isinstance(value, list) else [value]:
-            if isinstance(text, str):
-                control = next((c for c in text if ord(c) < 0x20 or ord(c) == 0x7F), None)
-                if control is not None:
-                    fail(where, f"{key} holds the control character U+{ord(control):04X} "
-                                f"({text!r}); texts are registered as written and hold none")
+            fault = text_fault(text) if isinstance(text, str) else None
+            if fault is not None:
+                fail(where, f"{key} holds {fault} ({text!r}); texts are registered as written "
+                            f"and hold none")
 
 
 def load(paths, lib):
@@ -70,7 +83,11 @@ def load(paths, lib):
     return schemas
 
 
-def _load_one(path, lib):
+def _read(path):
+    """The description's tables."""
+    fault = text_fault(str(path))
+    if fault is not None:  # the generated files name their description
+        raise DescriptionError(f"{str(path)!r}: the file's path holds {fault}")
     try:
         text = path.read_bytes().decode("utf-8")
         data = tomllib.loads(text)
@@ -79,8 +96,35 @@ def _load_one(path, lib):
     except (OSError, tomllib.TOMLDecodeError) as error:
         raise DescriptionError(f"{path}: {error}") from error
     _check_keys(str(path), data, {"schema", "enum", "class"}, ("schema",))
+    for key in ("enum", "class"):
+        if not isinstance(data.get(key, []), list):
+            fail(str(path), f"{key} must be an array of tables ([[{key}]])")
+    return data
+
+
+def _load_one(path, lib):
+    data = _read(path)
+    schema, abstract_default = _schema(path, data["schema"])
+    for index, erow in enumerate(data.get("enum", []), 1):
+        schema.enums.append(_enum(schema, index, erow))
+    for index, crow in enumerate(data.get("class", []), 1):
+        schema.classes.append(_class(schema, index, crow, abstract_default, lib))
+    seen = set()
+    for cls in schema.classes:
+        if cls.name in seen:
+            fail(cls.where, "the class is described twice")
+        seen.add(cls.name)
+    order = schema.link_order
+    if sorted(order) != sorted(seen) or len(set(order)) != len(order):
+        missing = sorted(seen - set(order))
+        extra = sorted(set(order) - seen)
+        fail(f"{path} [schema] link_order", f"must list each class once (missing {missing}, unknown {extra})")
+    return schema
+
+
+def _schema(path, row):
+    """The schema of the [schema] table, and its default for abstract."""
     where = f"{path} [schema]"
-    row = data["schema"]
     _check_keys(where, row, SCHEMA_KEYS,
                 ("name", "cpp_namespace", "version", "path", "prefix", "element_keys", "link_order"))
     for key in ("name", "cpp_namespace", "version", "path", "prefix", "element_keys"):
@@ -91,70 +135,65 @@ def _load_one(path, lib):
     check_identifier(where, "cpp_namespace", row["cpp_namespace"])
     if row["element_keys"] not in ("qualified", "bare"):
         fail(where, f"element_keys must be qualified or bare, not {row['element_keys']!r}")
-    if row.get("abstract_default", 0) not in (0, 1) or isinstance(row.get("abstract_default"), bool):
+    abstract_default = row.get("abstract_default")
+    if abstract_default not in (None, 0, 1) or isinstance(abstract_default, bool):
         fail(where, "abstract_default must be 0 or 1")
-    _texts(where, row, "link_order")
-    schema = Schema(row["name"], path, row)
+    schema = Schema(row["name"], path, row["cpp_namespace"], row["version"], row["path"], row["prefix"],
+                    row["element_keys"] == "bare", list(_texts(where, row, "link_order")), row.get("exports"))
+    return schema, abstract_default
 
-    for key in ("enum", "class"):
-        if not isinstance(data.get(key, []), list):
-            fail(str(path), f"{key} must be an array of tables ([[{key}]])")
-    for index, erow in enumerate(data.get("enum", []), 1):
-        name = erow.get("name") if isinstance(erow, dict) else None
-        where = f"{path} enum {name if isinstance(name, str) else f'#{index}'}"
-        _check_keys(where, erow, ENUM_KEYS, ("name", "values"))
-        expect(where, erow, "name", (str,), "a text")
-        values = _texts(where, erow, "values")
-        _plain_texts(where, erow)
-        if not name.startswith("e") or not values or values[0] != "unset":
-            fail(where, "an enumeration is named e<Enum> and its table starts with \"unset\"")
-        check_identifier(where, "enumeration", name)
-        if len(set(values)) != len(values):
-            fail(where, "the value table repeats a value")
-        schema.enums.append(Enum(name, list(values), row["cpp_namespace"], schema))
 
-    for index, crow in enumerate(data.get("class", []), 1):
-        name = crow.get("name") if isinstance(crow, dict) else None
-        where = f"{path} class {name if isinstance(name, str) else f'#{index}'}"
-        _check_keys(where, crow, CLASS_KEYS, ("name", "xml_type", "base", "equivalence", "exports", "fields"))
-        for key in ("name", "xml_type", "base", "registered_base", "equivalence", "alias_of"):
-            expect(where, crow, key, (str,), "a text")
-        expect(where, crow, "abstract", (int,), "0 or 1")
-        expect(where, crow, "deprecated", (bool,), "true or false")
-        expect(where, crow, "exports", (int,), "a number")
-        _plain_texts(where, crow)
-        check_identifier(where, "class name", name)
-        if not crow["xml_type"]:
-            fail(where, "xml_type must not be empty")
-        if not isinstance(crow["fields"], list):
-            fail(where, f"fields must be an array of inline tables, not {_type(crow['fields'])}")
-        cls = Class(name, crow, schema)
-        for number, frow in enumerate(crow["fields"], 1):
-            fname = frow.get("name") if isinstance(frow, dict) else None
-            fwhere = f"{where} field {fname if isinstance(fname, str) and fname else f'#{number}'}"
-            _check_field_shape(fwhere, frow, lib)
-            cls.fields.append(Field(frow["name"], frow["kind"], frow, cls))
-        seen = set()
-        for f in cls.fields:
-            if f.name in seen:
-                fail(f.where, "the field is registered twice")
-            seen.add(f.name)
-        schema.classes.append(cls)
+def _enum(schema, index, erow):
+    name = erow.get("name") if isinstance(erow, dict) else None
+    where = f"{schema.path} enum {name if isinstance(name, str) else f'#{index}'}"
+    _check_keys(where, erow, ENUM_KEYS, ("name", "values"))
+    expect(where, erow, "name", (str,), "a text")
+    values = _texts(where, erow, "values")
+    _plain_texts(where, erow)
+    if not name.startswith("e") or not values or values[0] != "unset":
+        fail(where, "an enumeration is named e<Enum> and its table starts with \"unset\"")
+    check_identifier(where, "enumeration", name)
+    if len(set(values)) != len(values):
+        fail(where, "the value table repeats a value")
+    ns = schema.namespace
+    return Enum(name, list(values), ns, names.cpp_name(ns, name), names.enum_stem(name), names.field_kind_id(name),
+                names.value_table(name), schema)
 
+
+def _class(schema, index, crow, abstract_default, lib):
+    name = crow.get("name") if isinstance(crow, dict) else None
+    where = f"{schema.path} class {name if isinstance(name, str) else f'#{index}'}"
+    _check_keys(where, crow, CLASS_KEYS, ("name", "xml_type", "base", "equivalence", "exports", "fields"))
+    for key in ("name", "xml_type", "base", "registered_base", "equivalence", "alias_of"):
+        expect(where, crow, key, (str,), "a text")
+    expect(where, crow, "abstract", (int,), "0 or 1")
+    expect(where, crow, "deprecated", (bool,), "true or false")
+    expect(where, crow, "exports", (int,), "a number")
+    _plain_texts(where, crow)
+    check_identifier(where, "class name", name)
+    if not crow["xml_type"]:
+        fail(where, "xml_type must not be empty")
+    if crow.get("abstract", 0) not in (0, 1):
+        fail(where, "abstract must be 0 or 1")
+    if not isinstance(crow["fields"], list):
+        fail(where, f"fields must be an array of inline tables, not {_type(crow['fields'])}")
+    cls = Class(name, names.cpp_name(schema.namespace, name), schema, crow["xml_type"], crow["base"],
+                crow["equivalence"], crow["exports"], crow.get("abstract", abstract_default),
+                bool(crow.get("deprecated")), crow.get("alias_of"))
+    cls.registered_base = crow.get("registered_base")
+    for number, frow in enumerate(crow["fields"], 1):
+        fname = frow.get("name") if isinstance(frow, dict) else None
+        fwhere = f"{where} field {fname if isinstance(fname, str) and fname else f'#{number}'}"
+        cls.fields.append(_field(fwhere, frow, cls, lib))
     seen = set()
-    for cls in schema.classes:
-        if cls.name in seen:
-            fail(cls.where, "the class is described twice")
-        seen.add(cls.name)
-    order = row["link_order"]
-    if sorted(order) != sorted(seen) or len(set(order)) != len(order):
-        missing = sorted(seen - set(order))
-        extra = sorted(set(order) - seen)
-        fail(f"{path} [schema] link_order", f"must list each class once (missing {missing}, unknown {extra})")
-    return schema
+    for f in cls.fields:
+        if f.name in seen:
+            fail(f.where, "the field is registered twice")
+        seen.add(f.name)
+    return cls
 
 
-def _check_field_shape(where, frow, lib):
+def _field(where, frow, owner, lib):
     _check_keys(where, frow, FIELD_KEYS, ("name", "kind"))
     for key in ("name", "kind", "class", "enum", "default", "acts_on", "plural"):
         expect(where, frow, key, (str,), "a text")
@@ -164,10 +203,26 @@ def _check_field_shape(where, frow, lib):
     _plain_texts(where, frow)
     if not frow["name"]:
         fail(where, "name must not be empty")
-    if frow["kind"] not in families.KINDS:
+    kind = families.KINDS.get(frow["kind"])
+    if kind is None:
         fail(where, f"unknown kind {frow['kind']!r}")
-    if "allowed" in frow and not isinstance(frow["allowed"], str):
+    allowed = frow.get("allowed")
+    if not kind.enumerated and ("enum" in frow or "allowed" in frow):
+        fail(where, "only enumerated fields take enum and allowed")
+    if allowed is not None and not isinstance(allowed, str):
         _texts(where, frow, "allowed")
-    for facet in _texts(where, frow, "facet_order"):
-        if facet not in lib.facets:
-            fail(where, f"unknown facet {facet!r} in facet_order")
+        if not allowed:
+            fail(where, "allowed must list at least one value")
+    facets = None
+    if "facet_order" in frow:
+        facets = []
+        for facet in _texts(where, frow, "facet_order"):
+            if facet not in lib.facets:
+                fail(where, f"unknown facet {facet!r} in facet_order")
+            facets.append(lib.facets[facet])
+    return Field(frow["name"], frow["kind"], kind, owner, field_class=frow.get("class"), enum_name=frow.get("enum"),
+                 allowed_list=allowed if isinstance(allowed, str) else None,
+                 own_allowed=list(allowed) if isinstance(allowed, list) else None,
+                 required=bool(frow.get("required")), default=frow.get("default"),
+                 default_entry=frow.get("default_entry"), deprecated=bool(frow.get("deprecated")), facets=facets,
+                 acts_on=frow.get("acts_on"), plural=frow.get("plural"))

@@ -4,13 +4,17 @@
 
 #include "CallLog.h"
 #include "Text.h"
+#include "kovra60/Enumerations.h"
+#include "kovra_api/Constants.h"
 
 namespace kovra_api {
 namespace {
 
-// 100 and 101 are the library's own enumerations; constant-initialized, so that the static objects
-// of a module may ask for ids before any dynamic initializer of the library has run.
-std::atomic<int> g_nextKind{102};
+// The ids after those of the library's own enumerations; constant-initialized, so that the static
+// objects of a module may ask for ids before any dynamic initializer of the library has run.
+#define KOVRA60_ONE_MORE(Name, kindId, list) +1
+std::atomic<int> g_nextKind{kovraFirstEnumFieldKind KOVRA60_LIBRARY_ENUMS(KOVRA60_ONE_MORE)};
+#undef KOVRA60_ONE_MORE
 
 }  // namespace
 

@@ -33,7 +33,7 @@ Shape ShapeOf(const FieldDescriptor& field) {
     case kovraFieldElements:
       return Shape::kElements;
     default:
-      return kind >= 100 ? Shape::kText : Shape::kNone;  // ids from 100 on are enumerations
+      return kind >= kovraFirstEnumFieldKind ? Shape::kText : Shape::kNone;
   }
 }
 

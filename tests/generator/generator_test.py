@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The generator's naming rules, its refusals of faulty descriptions and its all-or-nothing output."""
 
+import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -10,7 +12,7 @@ from pathlib import Path
 GENERATOR = Path(__file__).resolve().parents[2] / "generator"
 sys.path.insert(0, str(GENERATOR))
 
-from kovragen import emit, families, model, names  # noqa: E402
+from kovragen import catalogue, emit, families, loader, names  # noqa: E402
 
 # A small description that the generator accepts; each refusal below breaks one thing in it.
 VALID = """
@@ -156,6 +158,18 @@ REFUSALS = [
      ["enum eUnit", "values holds the control character U+007F"]),
     ("tab in the schema version", [('"6.0 T.xsd"', '"6.0\\tT.xsd"')],
      ["[schema]", "version holds the control character U+0009"]),
+    ("trigraph in an XML type", [('xml_type = "BType"', 'xml_type = "B??/Type"')],
+     ["class B", "xml_type holds \"??\""]),
+    ("trigraph in a default", [('{ name = "value", kind = "string" }',
+                                '{ name = "value", kind = "string", default = "a??=b" }')],
+     ["class A field value", "default holds \"??\""]),
+    ("trigraph in an allowed value", [('allowed = "kovra60::kRepresentationFormatValues", default_entry = 8',
+                                       'allowed = ["x", "y??)"]')],
+     ["class A field format", "allowed holds \"??\""]),
+    ("trigraph in the schema path", [('"/Schemas/T"', '"/Schemas/T??!"')], ["[schema]", "path holds \"??\""]),
+    ("empty allowed list of a library enumeration",
+     [('allowed = "kovra60::kRepresentationFormatValues", default_entry = 8', "allowed = []")],
+     ["class A field format", "allowed must list at least one value"]),
     ("description that is not UTF-8", [("\n[schema]", "\n# \xff\n[schema]")], ["not UTF-8"]),
     ("description that is no TOML", [('prefix = "t"', 'prefix = "t')], ["Illegal character"]),
     ("schema described by two files", [], ["u.toml [schema] name", "schema 't' is also described by"], [VALID]),
@@ -279,6 +293,66 @@ class Refusals(unittest.TestCase):
                              ["include", "kovraExtensions", "kovra_t60.h", "src"])
 
 
+    def test_a_description_path_that_would_begin_a_trigraph_is_refused(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = Path(folder) / "t??=.toml"
+            path.write_text(VALID)
+            run = subprocess.run([sys.executable, str(GENERATOR / "generate.py"), "--list-outputs", str(path)],
+                                 capture_output=True, text=True)
+            self.assertEqual(run.returncode, 1)
+            self.assertIn("t??=.toml': the file's path holds \"??\"", run.stderr)
+
+
+class Writing(unittest.TestCase):
+    def test_the_outputs_of_a_schema_taken_out_are_removed_and_nothing_else(self):
+        with tempfile.TemporaryDirectory() as folder:
+            out, run = run_generator(folder, [VALID, LATER])
+            self.assertEqual(run.returncode, 0, run.stderr)
+            later = [out / "include" / "kovraExtensions" / "kovra_u60.h", out / "src" / "u.cpp",
+                     out / "internal" / "u.h"]
+            self.assertTrue(all(p.is_file() for p in later))
+            (out / "src" / "kept.cpp").write_text("not the generator's")
+            _, run = run_generator(folder, [VALID])
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual([p for p in later if p.exists()], [])
+            self.assertTrue((out / "src" / "kept.cpp").is_file())
+            self.assertTrue((out / "include" / "kovraExtensions" / "kovra_t60.h").is_file())
+            listed = subprocess.run([sys.executable, str(GENERATOR / "generate.py"), "--list-outputs",
+                                     str(Path(folder) / "t.toml")], capture_output=True, text=True)
+            written = {str(p.relative_to(out)) for p in out.rglob("*") if p.is_file()}
+            self.assertEqual(written - {"src/kept.cpp", ".outputs"}, set(listed.stdout.split()))
+
+
+# Texts next to everything that needs escaping or that would begin a trigraph, each written into a
+# literal or a comment; with the compiler the suite gives (KOVRA_TEST_CXX, KOVRA_TEST_CXX_FLAGS),
+# the sources generated from them compile under the module's flags.
+AWKWARD = apply(VALID, [('xml_type = "BType"', 'xml_type = "B?Type\\\\?\\"?"'),
+                        ('{ name = "value", kind = "string" }',
+                         '{ name = "value", kind = "string", default = "?\\\\", acts_on = "other" }, '
+                         '{ name = "other", kind = "string", default = "a? ?/ ?" }'),
+                        ('allowed = "kovra60::kRepresentationFormatValues", default_entry = 8',
+                         'allowed = ["x?", "?\\\\", "\\"?"], default_entry = 2'),
+                        ('"6.0 T.xsd"', '"6.0 ?T.xsd?"'), ('"/Schemas/T"', '"/Schemas/T?"'), ('prefix = "t"', 'prefix = "?"'),
+                        ('equivalence = "kovra60::IdObject"', 'equivalence = "legacy?/?"'),
+                        ("exports = 23", "exports = 27")])
+
+
+class Compilation(unittest.TestCase):
+    @unittest.skipUnless(os.environ.get("KOVRA_TEST_CXX"), "no compiler given")
+    def test_texts_next_to_escapes_and_trigraphs_compile_under_the_module_flags(self):
+        root = GENERATOR.parent
+        compiler = [os.environ["KOVRA_TEST_CXX"], "-std=c++17", "-fsyntax-only",
+                    *shlex.split(os.environ.get("KOVRA_TEST_CXX_FLAGS", "-Wall -Wextra -Werror"))]
+        with tempfile.TemporaryDirectory() as folder:
+            out, run = run_generator(folder, [AWKWARD])
+            self.assertEqual(run.returncode, 0, run.stderr)
+            includes = [f"-I{p}" for p in (out, out / "include", root, root / "include", root / "sdk" / "include")]
+            for source in sorted((out / "src").glob("*.cpp")):
+                with self.subTest(source.name):
+                    built = subprocess.run([*compiler, *includes, str(source)], capture_output=True, text=True)
+                    self.assertEqual(built.returncode, 0, built.stderr)
+
+
 class Emission(unittest.TestCase):
     def generated(self, texts):
         with tempfile.TemporaryDirectory() as folder:
@@ -314,11 +388,11 @@ class Emission(unittest.TestCase):
 
     def test_a_placeholder_without_a_value_is_refused(self):
         with self.assertRaises(emit.EmitError):
-            emit._fill("return kovra_frame::Get(*this, {N}, {X});", {"N": 'u"n"'})
-        self.assertEqual(emit._fill("Get({N})", {"N": 'u"n"'}), 'Get(u"n")')
+            emit.fill("return kovra_frame::Get(*this, {N}, {X});", {"N": 'u"n"'})
+        self.assertEqual(emit.fill("Get({N})", {"N": 'u"n"'}), 'Get(u"n")')
 
     def test_the_family_table_is_total(self):
-        families.check(model.library().field_kinds)
+        families.check(loader.library().field_kinds)
         cases = [(families.Kind(20, "kovraFieldVector", 3, "triple"), "family triple has no member rule"),
                  (families.Kind(21, "kovraFieldVector", 3, "vector"), "kovraFieldVector is not 21"),
                  (families.Kind(20, None, 3, "vector"), "a code goes with its constant"),
@@ -330,7 +404,7 @@ class Emission(unittest.TestCase):
                 with self.subTest(message):
                     families.KINDS["vector"] = broken
                     with self.assertRaisesRegex(ValueError, message):
-                        families.check(model.library().field_kinds)
+                        families.check(loader.library().field_kinds)
         finally:
             families.KINDS["vector"] = saved
 
@@ -344,25 +418,63 @@ class Emission(unittest.TestCase):
         self.assertIn("static const kovra_frame::Facet kB_size_facets[] = {kovra_frame::kFacetDefault, "
                       "kovra_frame::kFacetClass, kovra_frame::kFacetEnd};", source)
         self.assertIn('"Size", nullptr, -1, 0, nullptr, -1, 0, kB_size_facets},', source)
-        # Each table carries its legend.
-        self.assertEqual(source.count("// Field rows:"), source.count("static const kovra_frame::FieldRow"))
-        self.assertEqual(source.count("// Class row:"), source.count("static const kovra_frame::ClassRow"))
+        # The legends of the tables, once in the file, before the first table.
+        self.assertEqual((source.count("// Field rows:"), source.count("// Class row:")), (1, 1))
+        self.assertLess(source.index("// Class row:"), source.index("static const kovra_frame::FieldRow"))
 
 
 class Catalogue(unittest.TestCase):
-    def test_library_classes_are_read_from_the_x_macro_list(self):
+    def test_the_library_is_read_from_the_x_macro_lists_of_its_public_headers(self):
         text = "#define KOVRA60_LIBRARY_CLASSES(X) \\\n  X(IdObject, kovra_api::Object) \\\n  X(Later, IdObject)\n"
-        from kovragen import catalogue
         self.assertEqual(catalogue.library_classes(text), {"IdObject": "kovra_api::Object", "Later": "IdObject"})
         text = '#define KOVRA_FRAME_FACETS(X) \\\n  X(kFacetClass, "class") \\\n  X(kFacetDefault, "default")\n'
         self.assertEqual(list(catalogue.frame_facets(text).items()),
                          [("class", "kFacetClass"), ("default", "kFacetDefault")])
         with self.assertRaisesRegex(catalogue.CatalogueError, "defines no KOVRA_FRAME_FACETS"):
             catalogue.frame_facets("enum Facet {};")
-        lib = model.library()
+        lists = ('#define KOVRA60_LIBRARY_LISTS(L) \\\n  L(kAValues, kAValueCount, "unset", "a, b") \\\n'
+                 '  L(kBValues, kBValueCount, "unset")\n')
+        enums = "#define KOVRA60_LIBRARY_ENUMS(X) \\\n  X(eA, kovraFieldEnumA, kAValues)\n"
+        self.assertEqual(catalogue.library_enums(lists + enums),
+                         ({"eA": ("kovraFieldEnumA", "kAValues")}, {"kAValues": ["unset", "a, b"], "kBValues": ["unset"]}))
+        for broken in (enums.replace("kovraFieldEnumA,", "kovraFieldEnumB,"), enums.replace(", kAValues)", ", kCValues)")):
+            with self.assertRaisesRegex(catalogue.CatalogueError, "eA has another field-kind id or no value list"):
+                catalogue.library_enums(lists + broken)
+        with self.assertRaisesRegex(catalogue.CatalogueError, "has another number of arguments"):
+            catalogue.library_enums(lists + enums.replace(", kAValues)", ")"))
+        self.assertEqual(catalogue.library_path('#define KOVRA_BASE_NAMESPACE_URI KOVRA_SCHEMAS_BASE_URI "/S/K"'), "/S/K")
+        lib = loader.library()
         self.assertEqual(lib.classes["Unit"], "DescriptionObject")
         self.assertEqual(len(lib.lists["kRepresentationFormatValues"]), 41)
+        self.assertEqual(lib.lists["kUserValueDataTypeValues"][12], "ints")
+        self.assertEqual(lib.path, "/Schemas/KOVRASchema")
         self.assertIn("SetOwner", lib.object_members)
+
+    def test_the_catalogue_reads_only_public_headers_and_the_frame(self):
+        root = GENERATOR.parent
+        for path in catalogue.inputs():
+            self.assertTrue(path.is_relative_to(root / "sdk" / "include") or path.is_relative_to(root / "frame"), path)
+        listed = subprocess.run([sys.executable, str(GENERATOR / "generate.py"), "--list-inputs"],
+                                capture_output=True, text=True, check=True)
+        self.assertEqual(listed.stdout.split(), [str(p) for p in catalogue.inputs()])
+
+
+class Imports(unittest.TestCase):
+    def test_the_model_imports_nothing_of_the_generator_and_no_module_imports_in_a_circle(self):
+        import ast
+        package = GENERATOR / "kovragen"
+        imports = {}
+        for path in package.glob("*.py"):
+            tree = ast.parse(path.read_text())
+            imports[path.stem] = {n.module.split(".")[0] if n.module else a.name for n in ast.walk(tree)
+                                  if isinstance(n, ast.ImportFrom) and n.level == 1 for a in n.names}
+            imports[path.stem] = {m for m in imports[path.stem] if (package / f"{m}.py").is_file()}
+        self.assertEqual(imports["model"], set())
+
+        def reaches(start, target, seen=()):
+            return any(m == target or (m not in seen and reaches(m, target, (*seen, m))) for m in imports[start])
+
+        self.assertEqual([m for m in imports if reaches(m, m)], [])
 
 
 class NamingRules(unittest.TestCase):

@@ -24,6 +24,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "tests/support/text.h"
+
 namespace kovra_random {
 
 using kovra_api::Array;
@@ -101,7 +103,7 @@ ClassEntry Class(const char* name, std::vector<FieldPtr> fields) {
 
 std::vector<ClassEntry> MakeCatalogue();
 
-inline std::string Narrow(const String& s) { return static_cast<const char*>(s); }
+using test_support::Str;
 
 // The run: random choices, the records, failure reports and the shadow's reference rules.
 class Driver {
@@ -135,7 +137,8 @@ class Driver {
     try {
       call();
     } catch (const kovra_api::Exception& e) {
-      Expect(e.GetCode() == kovra_api::kovraErrorBadIndex, what + ": exception code is not 16");
+      Expect(e.GetCode() == kovra_api::kovraErrorBadIndex,
+             what + ": exception code is not kovraErrorBadIndex");
       return;
     }
     Fail(what + ": no exception for a bad index");
@@ -276,7 +279,7 @@ struct TextValue : PlainValue<std::string, &FieldState::s> {
   }
   template <class T, class M>
   static std::string Read(Driver&, const T& o, M get, bool, const std::string&) {
-    return Narrow((o.*get)());
+    return Str((o.*get)());
   }
 };
 
@@ -411,7 +414,7 @@ class Enum : public FieldOps {
     const FieldState& s = d.State(r, f);
     // Nothing stored, or an empty text, reads as "unset".
     const std::string expected = s.has && !s.s.empty() ? s.s : std::string("unset");
-    d.Expect(Narrow((o.*get_)().ToString()) == expected, d.Where(r, f) + ": Get");
+    d.Expect(Str((o.*get_)().ToString()) == expected, d.Where(r, f) + ": Get");
   }
 
  private:
@@ -470,7 +473,7 @@ class IdRef : public FieldOps {
     const T& o = *static_cast<T*>(r.object);
     const FieldState& s = d.State(r, f);
     d.Expect((o.*has_)() == s.has, d.Where(r, f) + ": Has");
-    d.Expect(Narrow((o.*getId_)()) == (s.has ? d.TextOf(s.ref) : std::string()),
+    d.Expect(Str((o.*getId_)()) == (s.has ? d.TextOf(s.ref) : std::string()),
              d.Where(r, f) + ": GetId");
   }
   static kovra60::IdObject* Target(Record* record) {
@@ -512,6 +515,19 @@ inline std::vector<Ref>& Appending(FieldState& s) {
   if (!s.has) s.refs.clear();
   s.has = true;
   return s.refs;
+}
+
+// The shadow check of a reference list, shared by its families: Has and NumberOf against the
+// shadow, each entry (entry(index, ref) checks the family's readers of one entry), then an index
+// just outside the list (outside(index) checks that the family's readers refuse it).
+template <class Entry, class Outside>
+void CheckList(Driver& d, const FieldState& s, int has, int number, const std::string& where,
+               Entry entry, Outside outside) {
+  const int count = s.has ? static_cast<int>(s.refs.size()) : 0;
+  d.Expect(has == s.has, where + ": Has");
+  d.Expect(number == count, where + ": NumberOf");
+  for (int i = 0; i < count; ++i) entry(i, s.refs[i]);
+  outside(d.Chance(50) ? -1 : count);
 }
 
 template <class T>
@@ -660,19 +676,19 @@ class IdRefs : public FieldOps {
     const FieldState& s = d.State(r, f);
     const std::string where = d.Where(r, f);
     const int count = s.has ? static_cast<int>(s.refs.size()) : 0;
-    d.Expect((o.*has_)() == s.has, where + ": Has");
-    d.Expect((o.*number_)() == count, where + ": NumberOf");
     Array<String> ids;
     ids.Append(String("kept"));  // the ids are appended
     (o.*getIds_)(ids);
     d.Expect(ids.GetCount() == count + 1, where + ": GetIds count");
-    for (int i = 0; i < count && i + 1 < ids.GetCount(); ++i) {
-      d.Expect(Narrow(ids[i + 1]) == d.TextOf(s.refs[i]), where + ": GetIds");
-      d.Expect(Narrow((o.*getId_)(i)) == d.TextOf(s.refs[i]), where + ": GetId(int)");
-    }
-    const int bad = d.Chance(50) ? -1 : count;
-    const std::string what = where + ": GetId(int)";
-    d.ExpectBadIndex([&o, m = getId_, bad] { (o.*m)(bad); }, what);
+    const auto getId = getId_;  // a copy, as in UriRefs::Check
+    auto entry = [&](int i, const Ref& ref) {
+      if (i + 1 < ids.GetCount()) d.Expect(Str(ids[i + 1]) == d.TextOf(ref), where + ": GetIds");
+      d.Expect(Str((o.*getId)(i)) == d.TextOf(ref), where + ": GetId(int)");
+    };
+    auto outside = [&](int bad) {
+      d.ExpectBadIndex([&o, getId, bad] { (o.*getId)(bad); }, where + ": GetId(int)");
+    };
+    CheckList(d, s, (o.*has_)(), (o.*number_)(), where, entry, outside);
   }
 
  private:
@@ -753,8 +769,7 @@ class UriRef : public FieldOps {
     const FieldState& s = d.State(r, f);
     const std::string where = d.Where(r, f);
     d.Expect((o.*has_)() == s.has, where + ": Has");
-    d.Expect(Narrow((o.*getText_)()) == (s.has ? d.TextOf(s.ref) : std::string()),
-             where + ": Get()");
+    d.Expect(Str((o.*getText_)()) == (s.has ? d.TextOf(s.ref) : std::string()), where + ": Get()");
     Handle handle(r.object);
     d.Expect((o.*getHandle_)(handle).HasError() == !s.has, where + ": Get(Handle)'s result");
     d.Expect(handle == HandleOn(s.has ? s.ref.target : nullptr), where + ": Get(Handle)");
@@ -871,30 +886,33 @@ class UriRefs : public FieldOps {
     const T& o = *static_cast<T*>(r.object);
     const FieldState& s = d.State(r, f);
     const std::string where = d.Where(r, f);
-    const int count = s.has ? static_cast<int>(s.refs.size()) : 0;
-    d.Expect((o.*has_)() == s.has, where + ": Has");
-    d.Expect((o.*number_)() == count, where + ": NumberOf");
-    for (int i = 0; i < count; ++i) {
-      d.Expect(Narrow((o.*getText_)(i)) == d.TextOf(s.refs[i]), where + ": Get(int)");
+    // Copies of the member pointers: reached through the lambdas' this, g++'s sanitizer build warns
+    // that the results of their calls may be used uninitialized.
+    const auto getText = getText_;
+    const auto getHandle = getHandle_;
+    auto entry = [&](int i, const Ref& ref) {
+      d.Expect(Str((o.*getText)(i)) == d.TextOf(ref), where + ": Get(int)");
       Handle handle(r.object);
-      d.Expect((o.*getHandle_)(i, handle).Ok(), where + ": Get(int, Handle) failed");
-      d.Expect(handle == HandleOn(s.refs[i].target), where + ": Get(int, Handle)");
-    }
-    const int bad = d.Chance(50) ? -1 : count;
-    const std::string what = where + ": Get(int)";
-    d.ExpectBadIndex([&o, m = getText_, bad] { (o.*m)(bad); }, what);
-    Handle handle(r.object);
-    Expect16(d, (o.*getHandle_)(bad, handle), false, where + ": Get(int, Handle)");
-    d.Expect(handle == Handle(r.object), where + ": Get(int, Handle) changed the handle");
+      d.Expect((o.*getHandle)(i, handle).Ok(), where + ": Get(int, Handle) failed");
+      d.Expect(handle == HandleOn(ref.target), where + ": Get(int, Handle)");
+    };
+    auto outside = [&](int bad) {
+      d.ExpectBadIndex([&o, getText, bad] { (o.*getText)(bad); }, where + ": Get(int)");
+      Handle handle(r.object);
+      Expect16(d, (o.*getHandle)(bad, handle), false, where + ": Get(int, Handle)");
+      d.Expect(handle == Handle(r.object), where + ": Get(int, Handle) changed the handle");
+    };
+    CheckList(d, s, (o.*has_)(), (o.*number_)(), where, entry, outside);
   }
 
  private:
-  // In range: the call succeeded; else it answers error 16.
+  // In range: the call succeeded; else it answers kovraErrorBadIndex.
   static void Expect16(Driver& d, const Result& result, bool in, const std::string& what) {
     if (in) {
       d.Expect(result.Ok(), what + " failed");
     } else {
-      d.Expect(Driver::HasCode(result, kovra_api::kovraErrorBadIndex), what + ": no error 16");
+      d.Expect(Driver::HasCode(result, kovra_api::kovraErrorBadIndex),
+               what + ": no kovraErrorBadIndex");
     }
   }
   Result (T::*addHandle_)(const Handle&);
@@ -940,7 +958,7 @@ class Element : public FieldOps {
         }
         Record* child = d.Standalone(elementIndex, &r);
         const Result result = (o.*set_)(static_cast<E*>(child->object));
-        d.Expect(result.Ok(), where + ": Set refused: " + Narrow(result.GetMessage()));
+        d.Expect(result.Ok(), where + ": Set refused: " + Str(result.GetMessage()));
         if (old != nullptr) d.Destroyed(old);
         d.AttachShadow(&r, f, child);
         break;
@@ -1003,7 +1021,7 @@ class Elements : public FieldOps {
         }
         Record* child = d.Standalone(elementIndex, &r);
         const Result result = (o.*attach_)(static_cast<E*>(child->object));
-        d.Expect(result.Ok(), where + ": Add(E*) refused: " + Narrow(result.GetMessage()));
+        d.Expect(result.Ok(), where + ": Add(E*) refused: " + Str(result.GetMessage()));
         d.AttachShadow(&r, f, child);
         break;
       }

@@ -17,7 +17,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "generator"))
 
-from kovragen import families, model, names  # noqa: E402
+from kovragen import families, loader, names  # noqa: E402
 
 ENUM_NAMES = families.ENUM_MEMBERS
 
@@ -50,7 +50,7 @@ def owner(name, classes, enums):
 
 
 def main(module, *descriptions):
-    schemas = model.load(descriptions)
+    schemas = loader.load(descriptions)
     classes = {c.cpp: c for s in schemas for c in s.classes}
     enums = {f"{s.namespace}::{e.name}": e for s in schemas for e in s.enums}
     functions, data = exported(module)
@@ -64,8 +64,8 @@ def main(module, *descriptions):
         else:
             counts[who] += 1
     for cpp, cls in classes.items():
-        if counts[cpp] != cls.row["exports"]:
-            problems.append(f"{cpp} exports {counts[cpp]} function names, expected {cls.row['exports']}")
+        if counts[cpp] != cls.exports:
+            problems.append(f"{cpp} exports {counts[cpp]} function names, expected {cls.exports}")
     for cpp in enums:
         if counts[cpp] != ENUM_NAMES:
             problems.append(f"{cpp} exports {counts[cpp]} function names, expected {ENUM_NAMES}")
@@ -80,7 +80,7 @@ def main(module, *descriptions):
             expected_data |= {f"{ns}::{names.class_id(cls.name)}"} | type_data(cls.cpp)
         for e in schema.enums:
             expected_data |= {f"{ns}::{e.kind_id}"} | type_data(f"{ns}::{e.name}")
-            expected_data |= {f"{ns}::{e.value_object(v)}" for v in e.values}
+            expected_data |= {f"{ns}::{names.value_object(e.name, v)}" for v in e.values}
     for name in sorted(data - expected_data):
         problems.append(f"exported data not of the module's interface: {name}")
     for name in sorted(expected_data - data):

@@ -15,7 +15,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "generator"))
 
-from kovragen import model, names  # noqa: E402
+from kovragen import loader, names  # noqa: E402
 
 
 def registered(text, paths, base_uri):
@@ -27,45 +27,39 @@ def registered(text, paths, base_uri):
 def expected_class(cls, base_uri):
     schema = cls.schema
     text = lambda t: registered(t, schema.paths, base_uri)
-    if "registered_base" in cls.row:
-        base = text(cls.row["registered_base"])
-    elif cls.base == model.OBJECT:
-        base = "Object"
-    else:
-        base = text(cls.base)
-    abstract = cls.row.get("abstract", schema.row.get("abstract_default"))
-    deprecated = bool(cls.row.get("deprecated"))
-    namespace = base_uri + schema.row["path"]
+    base = text(cls.registered_base)  # the stated text, else the base's name ("Object" for the root)
+    deprecated = cls.deprecated
+    namespace = base_uri + schema.uri_path
     return {
         "module": True,
         "qualified": names.qualified_name(namespace, cls.name),
         "name": cls.name,
-        "xml_type": cls.row["xml_type"],
-        "version": None if deprecated else schema.row["version"],
+        "xml_type": cls.xml_type,
+        "version": None if deprecated else schema.version,
         "namespace": namespace,
-        "prefix": schema.row["prefix"],
+        "prefix": schema.prefix,
         "base": base,
-        "equivalence": text(cls.row["equivalence"]) if cls.row["equivalence"] else "",
-        "abstract": abstract,
+        "equivalence": text(cls.equivalence) if cls.equivalence else "",
+        "abstract": cls.abstract,
         "deprecated": int(deprecated),
         "fields": [expected_field(f, text) for f in cls.fields],
     }
 
 
 def expected_field(f, text):
-    row, kind = f.row, f.kind_row
-    default = row.get("default")
-    if "default_entry" in row:
-        default = f.allowed_values[row["default_entry"]]
+    kind = f.kind_row
+    default = f.default
+    if f.default_entry is not None:
+        default = f.allowed_values[f.default_entry]
     return {
         "name": f.name,
         "kind": kind.code,  # an enumeration's id is checked separately
-        "class": text(row["class"]) if "class" in row else None,
+        "class": text(f.field_class) if f.field_class is not None else None,
         "allowed": f.allowed_values,
         "length": kind.length,
-        "required": int(bool(row.get("required"))),
+        "required": int(f.required),
         "default": default,
-        "deprecated": int(bool(row.get("deprecated"))),
+        "deprecated": int(f.deprecated),
     }
 
 
@@ -87,7 +81,7 @@ def compare(expected, actual, where, problems):
 
 def main(tool, module, constants, *descriptions):
     base_uri = re.search(r'#define KOVRA_SCHEMAS_BASE_URI "([^"]*)"', Path(constants).read_text()).group(1)
-    schemas = model.load(descriptions)
+    schemas = loader.load(descriptions)
     run = subprocess.run([tool, "--json", "--module", module], capture_output=True, text=True)
     if run.returncode != 0:
         print(run.stderr)
@@ -97,7 +91,7 @@ def main(tool, module, constants, *descriptions):
 
     # Library classes first, then the module's classes in link-node order, schema by schema.
     module_classes = [c for c in registered if c["module"]]
-    expected_order = [base_uri + names.qualified_name(s.row["path"], c.name)
+    expected_order = [base_uri + names.qualified_name(s.uri_path, c.name)
                       for s in schemas for c in s.linked_classes()]
     if [c["qualified"] for c in module_classes] != expected_order:
         problems.append("the module's classes are not registered in link-node order")

@@ -6,20 +6,38 @@
 
 namespace kovra60 {
 
-// Field-kind ids of the library's enumerations; they hold their values from load on.
-extern KOVRA_API int kovraFieldEnumRepresentationFormatType;
-extern KOVRA_API int kovraFieldEnumUserValueDataType;
+// The library's value lists, L(list, count, values...): each is a null-terminated table of its
+// values, "unset" first, and count is the number of its values (the null pointer left out). The
+// representation formats are the one list of format codes: extension modules give it as the
+// allowed values of their format fields. Entry 8 is the native part format of the VY system.
+#define KOVRA60_LIBRARY_LISTS(L)                                                               \
+  L(kRepresentationFormatValues, kRepresentationFormatValueCount, "unset", "kovraXml",         \
+    "stepAP203", "stepAP214", "stepAP242", "iges", "vda", "stl", "vyPart", "vyAssembly",       \
+    "vyDrawing", "partFormatA", "assemblyFormatA", "partFormatB", "assemblyFormatB",           \
+    "partFormatC", "assemblyFormatC", "partFormatD", "assemblyFormatD", "partFormatE",         \
+    "assemblyFormatE", "vrml", "x3d", "gltf", "amf", "ply", "collada", "png", "jpeg", "tiff",  \
+    "svg", "cgm", "pnm", "meshText", "meshBinary", "pointCloud", "lightweightView", "markup",  \
+    "archive", "neutralAssembly", "other")                                                     \
+  L(kUserValueDataTypeValues, kUserValueDataTypeValueCount, "unset", "list", "none", "string", \
+    "dateTime", "booleans", "reference", "enum", "real", "int", "boolean", "reals", "ints")
 
-// The value tables, "unset" first, each followed by a null pointer. The representation formats
-// are the one list of format codes: extension modules give it as the allowed values of their
-// format fields.
-extern KOVRA_API const char* const kRepresentationFormatValues[];
-extern KOVRA_API const int kRepresentationFormatValueCount;  // without the null pointer
-extern KOVRA_API const char* const kUserValueDataTypeValues[];
-extern KOVRA_API const int kUserValueDataTypeValueCount;
+// The library's enumerations, X(enumeration, field-kind id, value list). Their field-kind ids are
+// kovra_api::kovraFirstEnumFieldKind and on, in the order of this list; constant-initialized, they
+// hold their values from load on. The generator reads both lists; they are the only ones.
+#define KOVRA60_LIBRARY_ENUMS(X)                                       \
+  X(eRepresentationFormatType, kovraFieldEnumRepresentationFormatType, \
+    kRepresentationFormatValues)                                       \
+  X(eUserValueDataType, kovraFieldEnumUserValueDataType, kUserValueDataTypeValues)
 
-// The library's enumerations; they behave as every enumeration class of the object model.
-#define KOVRA60_DECLARE_LIBRARY_ENUM(Name)                         \
+#define KOVRA60_DECLARE_LIBRARY_LIST(list, count, ...) \
+  extern KOVRA_API const char* const list[];           \
+  extern KOVRA_API const int count;
+KOVRA60_LIBRARY_LISTS(KOVRA60_DECLARE_LIBRARY_LIST)
+#undef KOVRA60_DECLARE_LIBRARY_LIST
+
+// The library's enumerations behave as every enumeration class of the object model.
+#define KOVRA60_DECLARE_LIBRARY_ENUM(Name, kindId, list)           \
+  extern KOVRA_API int kindId;                                     \
   class KOVRA_API Name : public kovra_api::EnumBase {              \
    public:                                                         \
     Name();                                                        \
@@ -35,9 +53,7 @@ extern KOVRA_API const int kUserValueDataTypeValueCount;
   };                                                               \
   KOVRA_API int operator==(const Name& first, const Name& second); \
   KOVRA_API int operator!=(const Name& first, const Name& second);
-
-KOVRA60_DECLARE_LIBRARY_ENUM(eRepresentationFormatType)
-KOVRA60_DECLARE_LIBRARY_ENUM(eUserValueDataType)
+KOVRA60_LIBRARY_ENUMS(KOVRA60_DECLARE_LIBRARY_ENUM)
 #undef KOVRA60_DECLARE_LIBRARY_ENUM
 
 }  // namespace kovra60

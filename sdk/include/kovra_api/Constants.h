@@ -58,4 +58,8 @@ enum Lookup {
 // Class id of a class whose descriptor initializer has not run yet.
 const short kovraClassUnregistered = -999;
 
+// The first field-kind id of an enumeration: the library's own enumerations take the ids from here
+// on (kovra60/Enumerations.h), EnumBase::Init the ones after theirs.
+const int kovraFirstEnumFieldKind = 100;
+
 }  // namespace kovra_api

@@ -1,0 +1,68 @@
+"""Writing a writer's outputs into its folder: all or nothing, and without what it no longer lists.
+
+Each changed file goes to a temporary file beside it, and the temporary files are renamed only once
+all are written. The folder keeps the list of what was written (MANIFEST); a file of the last list
+that the new one leaves out (a schema taken out of the module) is removed, so that no stale header
+or source stays in the build tree. Only files of that list are ever removed.
+"""
+
+from pathlib import Path
+
+MANIFEST = ".outputs"
+
+
+def _listed(out):
+    try:
+        return (out / MANIFEST).read_text(encoding="utf-8").splitlines()
+    except FileNotFoundError:
+        return []
+
+
+def _replace(path, text):
+    """Writes the text to the file through a temporary file beside it."""
+    temporary = path.with_name(path.name + ".tmp")
+    temporary.write_text(text, encoding="utf-8")
+    temporary.replace(path)
+
+
+def _remove(out, relative):
+    path = out / relative
+    if not path.resolve().is_relative_to(out.resolve()):
+        return
+    path.unlink(missing_ok=True)
+    for folder in path.parents:  # the folders it leaves empty, up to the output folder
+        if folder == out or not folder.is_relative_to(out) or any(folder.iterdir()):
+            break
+        folder.rmdir()
+
+
+def write(out, files):
+    """Writes the changed files of {relative path: text} under out, all or nothing, and removes the
+    files of the last write that files no longer holds; raises OSError after taking back what it
+    wrote."""
+    out = Path(out)
+    pending = []
+    try:
+        for relative, text in files.items():
+            path = out / relative
+            if path.is_file() and path.read_text(encoding="utf-8") == text:
+                continue
+            path.parent.mkdir(parents=True, exist_ok=True)
+            temporary = path.with_name(path.name + ".tmp")
+            pending.append((temporary, path))
+            temporary.write_text(text, encoding="utf-8")
+        for temporary, path in pending:
+            if path.is_dir():
+                raise IsADirectoryError(f"{path} is a folder")
+    except OSError:
+        for temporary, _ in pending:
+            temporary.unlink(missing_ok=True)
+        raise
+    for temporary, path in pending:
+        temporary.replace(path)
+    for relative in _listed(out):
+        if relative not in files:
+            _remove(out, relative)
+    manifest = "".join(f"{relative}\n" for relative in files)
+    if not (out / MANIFEST).is_file() or (out / MANIFEST).read_text(encoding="utf-8") != manifest:
+        _replace(out / MANIFEST, manifest)
