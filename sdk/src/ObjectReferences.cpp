@@ -89,6 +89,10 @@ bool Storable(const ClassInfo& cls, const String& name, const FieldDescriptor& f
               std::vector<Reference>& references, Result& failure) {
   const bool idKind = IsIdKind(field);
   for (Reference& reference : references) {
+    if (StringAccess::Lost(ReferenceAccess::Text(reference))) {
+      failure = NoMemory(cls, name);
+      return false;
+    }
     const Object* target = ReferenceAccess::Target(reference);
     if (idKind && target != nullptr && !TakesTarget(field, target)) {
       failure = WrongTarget(cls, name, field, target);
@@ -213,7 +217,7 @@ Result Object::ResolveAttributeValue(const String& name, Array<Reference>& targe
     }
     resolved.push_back(item);
   }
-  internal::Replace(targets, resolved);
+  if (!internal::Replace(targets, resolved)) result = internal::NoMemory(*data_->cls, name);
   return result;
 }
 

@@ -29,9 +29,9 @@ String TextOf(const Reference& reference);
 // A stored reference as a reader receives it.
 Reference ReadBack(const Reference& stored);
 
-// Readies references for storing in the field: checked against an ID-reference field (the first
-// refused target sets the failure and false is returned), and without the texts the library gave
-// their handles.
+// Readies references for storing in the field: checked against an ID-reference field and for
+// texts that lost their blocks (the first refused one sets the failure and false is returned), and
+// without the texts the library gave their handles.
 bool Storable(const ClassInfo& cls, const String& name, const FieldDescriptor& field,
               std::vector<Reference>& references, Result& failure);
 

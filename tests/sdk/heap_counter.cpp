@@ -22,7 +22,8 @@ struct alignas(16) Header {
 std::atomic<long> g_allocations{0};
 std::atomic<long> g_live{0};
 std::atomic<long> g_nothrowCalls{0};
-std::atomic<long> g_refused{0};  // the value of g_nothrowCalls whose call yields null
+std::atomic<long> g_refused{0};        // the value of g_nothrowCalls whose call yields null
+std::atomic<bool> g_refusedOn{false};  // and every later one
 
 void* Give(std::size_t size, std::uint32_t magic) {
   ++g_allocations;
@@ -41,7 +42,9 @@ void* GiveOrThrow(std::size_t size, std::uint32_t magic) {
 }
 
 void* GiveOrRefuse(std::size_t size, std::uint32_t magic) {
-  if (++g_nothrowCalls == g_refused.load()) {
+  const long call = ++g_nothrowCalls;
+  const long refused = g_refused.load();
+  if (refused != 0 && (call == refused || (call > refused && g_refusedOn.load()))) {
     ++g_allocations;
     return nullptr;
   }
@@ -66,7 +69,10 @@ void Take(void* block, std::uint32_t magic) {
 namespace sdk_test {
 long HeapAllocations() { return g_allocations.load(); }
 long LiveBlocks() { return g_live.load(); }
-void RefuseNothrowBlock(long nth) { g_refused = nth > 0 ? g_nothrowCalls.load() + nth : 0; }
+void RefuseNothrowBlock(long nth, bool andEveryLater) {
+  g_refusedOn = andEveryLater;
+  g_refused = nth > 0 ? g_nothrowCalls.load() + nth : 0;
+}
 long NothrowCalls() { return g_nothrowCalls.load(); }
 }  // namespace sdk_test
 

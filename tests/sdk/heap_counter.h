@@ -11,9 +11,10 @@ namespace sdk_test {
 long HeapAllocations();  // calls of every form of the global operator new
 long LiveBlocks();       // blocks given and not yet taken back
 
-// The nth call from now of a nothrow operator new (either form) yields null; 0 refuses none.
-// NothrowCalls counts those calls, the refused one included.
-void RefuseNothrowBlock(long nth);
+// The nth call from now of a nothrow operator new (either form) yields null, and with
+// andEveryLater every call after it as well; 0 refuses none. NothrowCalls counts those calls, the
+// refused ones included.
+void RefuseNothrowBlock(long nth, bool andEveryLater = false);
 long NothrowCalls();
 
 }  // namespace sdk_test
