@@ -94,22 +94,29 @@ struct Form<String> {
     }
     return !StringAccess::Lost(value);
   }
-  // The copy is made before the stored value is replaced, so that one that lost its block
-  // replaces nothing.
+  // A text that lost its block is not stored. A copy that needs a block of its own is made
+  // before the stored value is replaced, so that one that loses it replaces nothing; a short text
+  // (every name and most values) is copied without a block, straight into the store.
   template <class Text>
   static void Store(ClassData& data, const FieldInfo& info, const String& name, Text&& value,
                     Result& result) {
-    if (info.shape == Shape::kReference) {
-      Reference reference(value);
-      if (StringAccess::Lost(ReferenceAccess::Text(reference))) {
-        result = NoMemory(*data.cls, name);
-      } else {
-        data.Store(info.field, std::move(reference));
-      }
-      return;
+    const bool copied = std::is_lvalue_reference<Text>::value;
+    if ((copied && StringAccess::TakesBlock(value)) || StringAccess::Lost(value) ||
+        info.shape == Shape::kReference) {
+      StoreCopy(data, info, name, value, result);
+    } else {
+      data.Store(info.field, std::forward<Text>(value));
     }
-    Value copy(std::in_place_type<String>, std::forward<Text>(value));
-    if (StringAccess::Lost(*std::get_if<String>(&copy))) {
+  }
+  // Out of line: the setters' usual path does not come here.
+  __attribute__((noinline)) static void StoreCopy(ClassData& data, const FieldInfo& info,
+                                                  const String& name, const String& value,
+                                                  Result& result) {
+    Value copy = info.shape == Shape::kReference ? Value(Reference(value)) : Value(value);
+    const String& text = info.shape == Shape::kReference
+                             ? ReferenceAccess::Text(*std::get_if<Reference>(&copy))
+                             : *std::get_if<String>(&copy);
+    if (StringAccess::Lost(value) || StringAccess::Lost(text)) {
       result = NoMemory(*data.cls, name);
     } else {
       data.Store(info.field, std::move(copy));

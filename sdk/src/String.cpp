@@ -212,12 +212,13 @@ String::String(const char* text) : length_(0), form_(kNoData), narrow_(nullptr) 
 
 String::String(const String& other) : length_(0), form_(kNoData), narrow_(nullptr) {
   internal::CountLive(internal::g_liveStrings, 1);
+  if (other.form_ == kNoData) return;
   if (other.form_ == kLost) {
     storage_.heap = nullptr;
     form_ = kLost;
-  } else if (other.form_ != kNoData) {
-    Assign(other.GetData(), other.length_);
+    return;
   }
+  Assign(other.GetData(), other.length_);
 }
 
 // The text's block (or the inline units) changes hands; the narrow form goes with it.
@@ -236,12 +237,12 @@ String::~String() {
 
 String& String::operator=(const String& other) {
   if (this == &other) return *this;
-  if (other.form_ == kNoData || other.form_ == kLost) {
+  if (other.form_ == kNoData) {
     Release();
-    if (other.form_ == kLost) {
-      storage_.heap = nullptr;
-      form_ = kLost;
-    }
+  } else if (other.form_ == kLost) {
+    Release();
+    storage_.heap = nullptr;
+    form_ = kLost;
   } else {
     Assign(other.GetData(), other.length_);
   }

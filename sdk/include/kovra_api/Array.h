@@ -138,15 +138,12 @@ void Array<T>::SetAt(int index, const T& item) {
 template <class T>
 void Array<T>::Resize(int count, int grow) {
   if (count < 0 || count == count_) return;
-  if (count < count_) {
-    if (!std::is_trivially_destructible<T>::value) {
-      for (int i = count; i < count_; ++i) storage_[i].~T();
-    }
-    Allocator::set(storage_ + count, 0, (count_ - count) * sizeof(T));
-    count_ = count;
-    return;
-  }
   if (count <= capacity_) {
+    // What is cut off is destroyed and cleared, as RemoveAt leaves a slot; plain data is left.
+    if (!std::is_trivially_destructible<T>::value && count < count_) {
+      for (int i = count; i < count_; ++i) storage_[i].~T();
+      Allocator::set(storage_ + count, 0, (count_ - count) * sizeof(T));
+    }
     count_ = count;
     return;
   }
