@@ -21,26 +21,35 @@ const char* Match(ValueTable table, const char* s) {
 
 }  // namespace
 
+// A block the allocator refuses (for the entries or a text) leaves the texts unbuilt: their users
+// then work from the narrow table, as they do before the texts are built.
 EnumTexts::EnumTexts(ValueTable table) : entries_(nullptr), count_(0), built_(false) {
   int count = 0;
   while (table[count] != nullptr) ++count;
   // Built in place, once: the entries never move, so each keeps its text's data pointer.
   entries_ = static_cast<Entry*>(kovra_api::Allocator::allocate(count * sizeof(Entry)));
+  if (entries_ == nullptr) return;
   for (int i = 0; i < count; ++i) {
     bool ascii = true;
     for (const char* c = table[i]; *c != 0; ++c)
       ascii = ascii && static_cast<unsigned char>(*c) < 0x80;
     Entry* entry =
         new (entries_ + i) Entry{table[i], kovra_api::String(table[i]), nullptr, 0, ascii};
+    ++count_;
+    if (entry->text.GetData() == nullptr) {  // a text from a table entry has data unless refused
+      Release();
+      return;
+    }
     entry->units = entry->text.GetData();
     entry->length = entry->text.GetLength();
   }
-  count_ = count;
   built_ = true;
 }
 
 // Back to the state before it was built, for static objects of other files destroyed later.
-EnumTexts::~EnumTexts() {
+EnumTexts::~EnumTexts() { Release(); }
+
+void EnumTexts::Release() {
   built_ = false;
   for (int i = count_; i-- > 0;) entries_[i].~Entry();
   count_ = 0;

@@ -45,6 +45,8 @@ class EnumTexts {
     int length;                   // in 16-bit units
     bool ascii;                   // a unit comparison decides; otherwise Equals does
   };
+  void Release();  // destroys the entries built so far and leaves the texts unbuilt
+
   Entry* entries_;  // count_ of them; null before they are built
   int count_;
   bool built_;

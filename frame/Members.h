@@ -108,9 +108,12 @@ inline Result GetTriple(const Object& object, Name name, double* values) {
   return result;
 }
 
+// The array answers the count it had when the allocator refuses its block: nothing is stored then.
 inline Result SetTriple(Object& object, Name name, const double* values) {
   Array<double> written(3);
-  written.Append(3, values);
+  if (written.Append(3, values) != 3 && values != nullptr) {
+    return Result(kovra_api::kovraErrorOutOfMemory);
+  }
   return object.SetAttributeValue(Text(name), written);
 }
 

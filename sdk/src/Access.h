@@ -45,6 +45,10 @@ class StringAccess {
     return text.form_ == String::kInline ? text.storage_.units : text.storage_.heap;
   }
   static int Length(const String& text) { return text.length_; }
+  // A text whose block the allocator refused: reads as no data, and must not be stored as one.
+  static bool Lost(const String& text) { return text.form_ == String::kLost; }
+  // Whether a copy of the text takes a block of its own (and so may lose it).
+  static bool TakesBlock(const String& text) { return text.form_ == String::kHeap; }
 };
 
 // The chain of link nodes, in the order they were built.

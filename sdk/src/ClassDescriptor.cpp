@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "Access.h"
 #include "CallLog.h"
 #include "DescriptorFacts.h"
 #include "Registry.h"
@@ -249,6 +250,27 @@ void ClassDescriptor::SetFieldDefault(const String& name, const String& text) {
 void ClassDescriptor::SetFieldDeprecated(const String& name, int deprecated) {
   auto* field = facts_->NumberFacetTarget("SetFieldDeprecated", name, deprecated);
   if (field != nullptr) field->deprecated = deprecated;
+}
+
+namespace {
+
+bool Lost(const String& text) { return StringAccess::Lost(text); }
+bool Lost(const std::unique_ptr<String>& text) { return text != nullptr && Lost(*text); }
+
+}  // namespace
+
+bool ClassDescriptor::Facts::LostABlock() const {
+  for (const String* text :
+       {&version, &name, &schemaName, &namespaceUri, &prefix, &baseClass, &equivalenceClass}) {
+    if (Lost(*text)) return true;
+  }
+  for (const auto& field : fields) {
+    if (Lost(field->name) || Lost(field->fieldClass) || Lost(field->defaultText)) return true;
+    for (const String& value : field->allowedValues) {
+      if (Lost(value)) return true;
+    }
+  }
+  return false;
 }
 
 // --- ClassDescriptor: what the library reads back

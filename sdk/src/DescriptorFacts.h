@@ -70,6 +70,8 @@ struct __attribute__((visibility("hidden"))) ClassDescriptor::Facts {
   FieldIndex byName;
   std::vector<std::string> problems;
 
+  // Whether a text lost its block to a refusing allocator: the class is then refused.
+  bool LostABlock() const;
   // The facts of a registered field, or null after noting the problem.
   FieldDescriptor::Facts* FacetTarget(const char* facet, const String& fieldName);
   // The same for a facet that is one number, after logging the call that gives it.

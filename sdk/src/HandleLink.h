@@ -20,7 +20,8 @@ struct HandleLink {
 
 // The link of an object's handles (made on first use), and the end of it when the object goes:
 // called by the destructors of the library's classes (while an IdObject is still one, so that its
-// id can be kept) and by Object's own.
+// id can be kept) and by Object's own. It reads nothing of the object's class, which may be gone:
+// a host may destroy a module's object after the module's static objects took its class away.
 HandleLink* LinkOf(Object* object);
 void ReleaseHandles(Object* object);
 

@@ -22,11 +22,16 @@ std::string Label(const ClassDescriptor& descriptor) {
 
 // Why a described class cannot be registered, or 0; an accepted class gets its qualified name.
 // The texts are built only for a refusal.
-int Refusal(const ClassDescriptor& descriptor, int described, short id, std::string& why,
+int Refusal(const ClassDescriptor& descriptor, int described, bool lost, short id, std::string& why,
             std::u16string& qualified) {
   if (described == 0) {
     why = "class " + Label(descriptor) + " was refused: its descriptor initializer failed";
     return kovraErrorBadRegistration;
+  }
+  if (lost) {
+    why =
+        "class " + Label(descriptor) + " was refused: the allocator refused a block for its texts";
+    return kovraErrorOutOfMemory;
   }
   if (descriptor.GetName().IsEmpty()) {
     why = "a class without a name was refused";
@@ -60,6 +65,19 @@ Result Library::Initialize() {
   if (!registry.libraryRegistered) {
     registry.libraryRegistered = true;
     internal::RegisterLibraryClasses(registry);
+    // All of the library's classes or none: without them no module class can be registered, and
+    // a later call tries again.
+    bool whole = true;
+    for (const internal::ClassInfo* info : registry.library) {
+      whole = whole && !info->descriptor->facts_->LostABlock();
+    }
+    if (!whole) {
+      for (const internal::ClassInfo* info : registry.library) registry.Remove(info->descriptor);
+      registry.library.clear();
+      registry.libraryRegistered = false;
+      return Result(kovraErrorOutOfMemory,
+                    "the library's classes were not registered: the allocator refused a block");
+    }
   }
   for (LinkNode* node = LinkNodeAccess::First(); node != nullptr; node = node->next_) {
     if (node->ran_) continue;
@@ -77,7 +95,8 @@ Result Library::Initialize() {
 
     std::string why;
     std::u16string qualified;
-    const int code = Refusal(*descriptor, described, id, why, qualified);
+    const int code =
+        Refusal(*descriptor, described, descriptor->facts_->LostABlock(), id, why, qualified);
     if (code != 0) {
       result.AddError(Error(code, String(why.c_str())));
       if (record.classId != nullptr) *record.classId = kovraClassUnregistered;

@@ -48,5 +48,10 @@ Result NoValue(const ClassInfo& cls, const String& name) {
   return Failure(kovraErrorNoValue, ClassName(&cls) + " field " + Quoted(name) + " has no value");
 }
 
+Result NoMemory(const ClassInfo& cls, const String& name) {
+  return Failure(kovraErrorOutOfMemory,
+                 ClassName(&cls) + " field " + Quoted(name) + ": the allocator refused a block");
+}
+
 }  // namespace internal
 }  // namespace kovra_api

@@ -48,6 +48,7 @@ Result UnknownField(const ClassInfo& cls, const String& name);
 Result UnknownKey(const ClassInfo& cls, const String& key);
 Result WrongForm(const ClassInfo& cls, const String& name, const char* form);
 Result NoValue(const ClassInfo& cls, const String& name);
+Result NoMemory(const ClassInfo& cls, const String& name);  // a copy the call needed lost its block
 
 // --- What a call addresses.
 
@@ -96,7 +97,8 @@ inline const FieldInfo* Element(const ClassData& data, const char* operation, co
   return info;
 }
 
-// --- Out-arrays are replaced: emptied, then filled through their own virtual Append.
+// --- Out-arrays are replaced: emptied, then filled through their own virtual Append, which
+// answers the count it had when the allocator refused its block (Replace then answers false).
 
 template <class T>
 void Empty(Array<T>& values) {
@@ -108,9 +110,11 @@ inline void Empty(Array<Reference>& values) {
 }
 
 template <class T>
-void Replace(Array<T>& values, const std::vector<T>& items) {
+bool Replace(Array<T>& values, const std::vector<T>& items) {
   Empty(values);
-  if (!items.empty()) values.Append(static_cast<int>(items.size()), items.data());
+  if (items.empty()) return true;
+  const int count = static_cast<int>(items.size());
+  return values.Append(count, items.data()) == count;
 }
 
 template <class T>

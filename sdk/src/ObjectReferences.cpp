@@ -14,15 +14,30 @@
 namespace kovra_api {
 namespace internal {
 
+namespace {
+
+const String* IdUnder(const ClassData& data, const FieldInfo* info) {
+  const auto* id = info != nullptr ? data.Find(info->field) : nullptr;
+  const String* text = id != nullptr ? std::get_if<String>(id) : nullptr;
+  return text != nullptr && !text->IsEmpty() ? text : nullptr;
+}
+
+}  // namespace
+
 const String* StoredId(const Object* object) {
   if (dynamic_cast<const kovra60::IdObject*>(object) == nullptr) return nullptr;
   const ClassData* data = object->GetImplementation();
   if (data->cls == nullptr) return nullptr;
-  const FieldInfo* info = data->cls->FindField(u"id");
-  if (info == nullptr) return nullptr;
-  const auto* id = data->Find(info->field);
-  const String* text = id != nullptr ? std::get_if<String>(id) : nullptr;
-  return text != nullptr && !text->IsEmpty() ? text : nullptr;
+  return IdUnder(*data, data->cls->FindField(u"id"));
+}
+
+// Every class derived from IdObject files its id under IdObject's own field, and the library's
+// classes stay registered for good (IdObject is the first of them).
+const String* KeptId(const Object* object) {
+  if (dynamic_cast<const kovra60::IdObject*>(object) == nullptr) return nullptr;
+  const auto& library = TheRegistry().library;
+  if (library.empty()) return nullptr;
+  return IdUnder(*object->GetImplementation(), library.front()->FindField(u"id"));
 }
 
 String TextOf(const Reference& reference) {
@@ -74,6 +89,10 @@ bool Storable(const ClassInfo& cls, const String& name, const FieldDescriptor& f
               std::vector<Reference>& references, Result& failure) {
   const bool idKind = IsIdKind(field);
   for (Reference& reference : references) {
+    if (StringAccess::Lost(ReferenceAccess::Text(reference))) {
+      failure = NoMemory(cls, name);
+      return false;
+    }
     const Object* target = ReferenceAccess::Target(reference);
     if (idKind && target != nullptr && !TakesTarget(field, target)) {
       failure = WrongTarget(cls, name, field, target);
@@ -198,7 +217,7 @@ Result Object::ResolveAttributeValue(const String& name, Array<Reference>& targe
     }
     resolved.push_back(item);
   }
-  internal::Replace(targets, resolved);
+  if (!internal::Replace(targets, resolved)) result = internal::NoMemory(*data_->cls, name);
   return result;
 }
 

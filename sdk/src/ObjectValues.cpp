@@ -20,7 +20,8 @@ using Value = ClassData::Value;
 
 // What the accessors of one value form differ in: the shapes of field it fits (kShapes), its
 // label in the log and in messages (kLabel), whether it is a list (kList), how a stored value is
-// read into the out-parameter (Read) and how a given one is stored (Store).
+// read into the out-parameter (Read: false when a copy lost its block to a refusing allocator) and
+// how a given one is stored (Store).
 template <class T>
 struct Form;
 
@@ -29,7 +30,10 @@ template <class T, Shape shape>
 struct Plain {
   static constexpr ShapeMask kShapes = Bit(shape);
   static constexpr bool kList = false;
-  static void Read(const Value& stored, T& value) { value = std::get<T>(stored); }
+  static bool Read(const Value& stored, T& value) {
+    value = std::get<T>(stored);
+    return true;
+  }
   static void Store(ClassData& data, const FieldInfo& info, const String&, const T& value,
                     Result&) {
     data.Store(info.field, value);
@@ -41,8 +45,8 @@ template <class T, Shape shape>
 struct Numbers {
   static constexpr ShapeMask kShapes = Bit(shape);
   static constexpr bool kList = true;
-  static void Read(const Value& stored, Array<T>& values) {
-    Replace(values, std::get<std::vector<T>>(stored));
+  static bool Read(const Value& stored, Array<T>& values) {
+    return Replace(values, std::get<std::vector<T>>(stored));
   }
   static void Store(ClassData& data, const FieldInfo& info, const String&, const Array<T>& values,
                     Result&) {
@@ -82,19 +86,40 @@ struct Form<String> {
   static constexpr ShapeMask kShapes = Bit(Shape::kText) | Bit(Shape::kReference);
   static constexpr const char* kLabel = "String";
   static constexpr bool kList = false;
-  static void Read(const Value& stored, String& value) {
+  static bool Read(const Value& stored, String& value) {
     if (const String* text = std::get_if<String>(&stored)) {
       value = *text;
     } else {
       value = TextOf(std::get<Reference>(stored));
     }
+    return !StringAccess::Lost(value);
   }
+  // A text that lost its block is not stored. A copy that needs a block of its own is made
+  // before the stored value is replaced, so that one that loses it replaces nothing; a short text
+  // (every name and most values) is copied without a block, straight into the store.
   template <class Text>
-  static void Store(ClassData& data, const FieldInfo& info, const String&, Text&& value, Result&) {
-    if (info.shape == Shape::kReference) {
-      data.Store(info.field, Reference(value));
+  static void Store(ClassData& data, const FieldInfo& info, const String& name, Text&& value,
+                    Result& result) {
+    const bool copied = std::is_lvalue_reference<Text>::value;
+    if ((copied && StringAccess::TakesBlock(value)) || StringAccess::Lost(value) ||
+        info.shape == Shape::kReference) {
+      StoreCopy(data, info, name, value, result);
     } else {
       data.Store(info.field, std::forward<Text>(value));
+    }
+  }
+  // Out of line: the setters' usual path does not come here.
+  __attribute__((noinline)) static void StoreCopy(ClassData& data, const FieldInfo& info,
+                                                  const String& name, const String& value,
+                                                  Result& result) {
+    Value copy = info.shape == Shape::kReference ? Value(Reference(value)) : Value(value);
+    const String& text = info.shape == Shape::kReference
+                             ? ReferenceAccess::Text(*std::get_if<Reference>(&copy))
+                             : *std::get_if<String>(&copy);
+    if (StringAccess::Lost(value) || StringAccess::Lost(text)) {
+      result = NoMemory(*data.cls, name);
+    } else {
+      data.Store(info.field, std::move(copy));
     }
   }
 };
@@ -104,8 +129,9 @@ struct Form<Reference> {
   static constexpr ShapeMask kShapes = Bit(Shape::kReference);
   static constexpr const char* kLabel = "Reference";
   static constexpr bool kList = false;
-  static void Read(const Value& stored, Reference& value) {
+  static bool Read(const Value& stored, Reference& value) {
     value = ReadBack(std::get<Reference>(stored));
+    return true;
   }
   static void Store(ClassData& data, const FieldInfo& info, const String& name,
                     const Reference& value, Result& result) {
@@ -121,12 +147,12 @@ struct Form<Array<Reference>> {
   static constexpr ShapeMask kShapes = Bit(Shape::kReferences);
   static constexpr const char* kLabel = "Reference[]";
   static constexpr bool kList = true;
-  static void Read(const Value& stored, Array<Reference>& values) {
+  static bool Read(const Value& stored, Array<Reference>& values) {
     std::vector<Reference> items;
     for (const Reference& reference : std::get<std::vector<Reference>>(stored)) {
       items.push_back(ReadBack(reference));
     }
-    Replace(values, items);
+    return Replace(values, items);
   }
   static void Store(ClassData& data, const FieldInfo& info, const String& name,
                     const Array<Reference>& values, Result& result) {
@@ -146,7 +172,7 @@ Result ReadValue(const ClassData& data, const String& name, T& value) {
   const FieldInfo* info = Attribute(data, "GetAttributeValue", name, F::kShapes, F::kLabel, result);
   if (info == nullptr) return result;
   if (const Value* stored = data.Find(info->field)) {
-    F::Read(*stored, value);
+    if (!F::Read(*stored, value)) result = NoMemory(*data.cls, name);
   } else if constexpr (F::kList) {
     Empty(value);
   } else {

@@ -38,7 +38,7 @@ void ReleaseHandles(Object* object) {
   HandleLink* link = data->handles;
   if (link == nullptr) return;
   data->handles = nullptr;
-  if (const String* id = StoredId(object)) link->id = std::u16string(View(*id));
+  if (const String* id = KeptId(object)) link->id = std::u16string(View(*id));
   link->object = nullptr;
   Unshare(link);
 }

@@ -222,7 +222,13 @@ String::String(const char* text) : length_(0), form_(kNoData), narrow_(nullptr) 
 
 String::String(const String& other) : length_(0), form_(kNoData), narrow_(nullptr) {
   internal::CountLive(internal::g_liveStrings, 1);
-  if (other.form_ != kNoData) Assign(other.GetData(), other.length_);
+  if (other.form_ == kNoData) return;
+  if (other.form_ == kLost) {
+    storage_.heap = nullptr;
+    form_ = kLost;
+    return;
+  }
+  Assign(other.GetData(), other.length_);
 }
 
 // The text's block (or the inline units) changes hands; the narrow form goes with it.
@@ -243,6 +249,10 @@ String& String::operator=(const String& other) {
   if (this == &other) return *this;
   if (other.form_ == kNoData) {
     Release();
+  } else if (other.form_ == kLost) {
+    Release();
+    storage_.heap = nullptr;
+    form_ = kLost;
   } else {
     Assign(other.GetData(), other.length_);
   }
@@ -299,7 +309,11 @@ String& String::operator=(const char* text) {
     data[units] = 0;
   }
   Release();
-  if (data == nullptr) return *this;
+  if (data == nullptr) {
+    storage_.heap = nullptr;
+    form_ = kLost;
+    return *this;
+  }
   storage_.heap = data;
   length_ = static_cast<int>(units);
   form_ = kHeap;
@@ -323,10 +337,10 @@ void String::Assign(const unsigned short* text, int length) {
     if (data != nullptr) {
       Allocator::copy(data, text, length * sizeof(unsigned short));
       data[length] = 0;
-      storage_.heap = data;
     }
+    storage_.heap = data;
     length_ = data != nullptr ? length : 0;
-    form_ = data != nullptr ? kHeap : kNoData;
+    form_ = data != nullptr ? kHeap : kLost;
   }
   if (heap != nullptr) Allocator::deallocate(heap);
 }

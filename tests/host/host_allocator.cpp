@@ -1,75 +1,17 @@
 // A host program with global allocation functions of its own, as many applications and allocators
-// have: every block carries a header before it, and a block that these functions did not give, or
-// gave in the other form (single or array), ends the program. It uses the module the ways an
-// application does and exits 0 when every block went back where it came from.
+// have (tests/sdk/heap_counter.cpp): every block carries a header before it, and a block that these
+// functions did not give, or gave in the other form (single or array), ends the program. It uses
+// the module the ways an application does and exits 0 when every block went back where it came
+// from.
 
 #include <kovraExtensions/kovra60.h>
 #include <kovraExtensions/kovra_rl60.h>
 #include <kovra_api/Library.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 
-namespace {
-
-constexpr std::uint32_t kSingle = 0x51A6B10C;
-constexpr std::uint32_t kArray = 0xA77A7B10;
-
-// 16 bytes keep the block behind it aligned as malloc's is.
-struct alignas(16) Header {
-  std::uint32_t magic;
-  std::uint32_t unused;
-  std::size_t size;
-};
-
-long g_live = 0;  // blocks given and not yet taken back
-
-void* Give(std::size_t size, std::uint32_t magic) {
-  void* raw = std::malloc(sizeof(Header) + size);
-  if (raw == nullptr) return nullptr;
-  Header* header = static_cast<Header*>(raw);
-  header->magic = magic;
-  header->size = size;
-  ++g_live;
-  return header + 1;
-}
-
-void Take(void* block, std::uint32_t magic) {
-  if (block == nullptr) return;
-  Header* header = static_cast<Header*>(block) - 1;
-  if (header->magic != magic) {
-    std::fprintf(stderr, "host allocator: %p is no %s block of this program\n", block,
-                 magic == kSingle ? "single" : "array");
-    std::abort();
-  }
-  header->magic = 0;
-  --g_live;
-  std::free(header);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* block = Give(size, kSingle)) return block;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  if (void* block = Give(size, kArray)) return block;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Give(size, kSingle); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return Give(size, kArray);
-}
-void operator delete(void* block) noexcept { Take(block, kSingle); }
-void operator delete[](void* block) noexcept { Take(block, kArray); }
-void operator delete(void* block, std::size_t) noexcept { Take(block, kSingle); }
-void operator delete[](void* block, std::size_t) noexcept { Take(block, kArray); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { Take(block, kSingle); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { Take(block, kArray); }
+#include "sdk/heap_counter.h"
 
 namespace {
 
@@ -128,6 +70,10 @@ void Enumerations() {
   auto* kept = new kovra60::eRefEntityType(kovra_api::String(kLongText));
   Check(std::string(kept->GetText()) == kLongText, "enumeration keeps a text of no value");
   delete kept;
+  // Arrays of the library's objects take the library's array forms, which must pair.
+  auto* objects = new kovra60::IdObject[2];
+  Check(objects != nullptr, "an array of library objects");
+  delete[] objects;
   auto* several = new kovra60::eRefEntityType[3];
   several[1] = kovra60::eRefEntityTypeBody;
   Check(several[1] == kovra60::eRefEntityTypeBody, "enumeration array");
@@ -144,10 +90,10 @@ int main() {
   // The first round also makes what the library keeps from first use on (class tables).
   Objects();
   Enumerations();
-  const long before = g_live;
+  const long before = sdk_test::LiveBlocks();
   Objects();
   Enumerations();
-  Check(g_live == before, "every block of the second round was taken back");
+  Check(sdk_test::LiveBlocks() == before, "every block of the second round was taken back");
   if (g_failures != 0) return 1;
   std::printf("every block went back to the allocator that gave it\n");
   return 0;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,12 +57,13 @@ TEST_F(AllocatorTest, PendingFailuresMakeTheNextObjectNewsYieldNull) {
   delete made;
 }
 
-TEST_F(AllocatorTest, AllocateAndDeallocateAreCountedAndTakeMallocStorage) {
+TEST_F(AllocatorTest, AllocateAndDeallocateAreCountedAndTakeGlobalNewStorage) {
   const auto before = GetAllocatorCounts();
   void* block = Allocator::allocate(64);
   ASSERT_NE(block, nullptr);
   Allocator::deallocate(block);
-  Allocator::deallocate(std::malloc(16));  // the module's global delete routes such blocks here
+  // The module's global operator delete routes what a new-expression gave here.
+  Allocator::deallocate(::operator new(16));
   Allocator::deallocate(nullptr);
   const auto after = GetAllocatorCounts();
   EXPECT_EQ(after.allocates, before.allocates + 1);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "heap_counter.h"
 #include "kovra_api/Reference.h"
 #include "kovra_api/testing.h"
 #include "support/text.h"
@@ -15,7 +17,11 @@ using kovra_api::Array;
 using kovra_api::Reference;
 using kovra_api::String;
 using kovra_api::testing::LiveReferences;
+using kovra_api::testing::LiveStrings;
 using test_support::Str;
+
+// Longer than a string's inline storage: its units take a block of their own.
+const char* const kLong = "a text well beyond the inline storage of a library string";
 
 template <class T>
 bool AllZero(const T* element) {
@@ -119,28 +125,90 @@ TEST(ArrayTest, RemoveAtShiftsTheRestDownAndZeroesTheFreedSlot) {
   EXPECT_EQ(references.GetStorage(), storage);
 }
 
-TEST(ArrayTest, ShrinkingResizeKeepsStorageAndRegrowingShowsTheOldElements) {
+// What a shrinking resize cuts off is destroyed and cleared; the storage stays. An append after
+// it and the array's end then leave no string behind.
+TEST(ArrayTest, ShrinkingResizeDestroysWhatItCutsOffAndKeepsTheStorage) {
+  const int strings = LiveStrings();
+  const int references = LiveReferences();
+  {
+    Array<Reference> list;
+    for (int i = 0; i < 4; ++i) list.Append(Reference(String(kLong)));
+    Reference* storage = list.GetStorage();
+    const int capacity = list.GetCapacity();
+    list.Resize(2, 1);
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetCapacity(), capacity);
+    EXPECT_EQ(list.GetStorage(), storage);
+    EXPECT_EQ(LiveReferences(), references + 2);
+    EXPECT_TRUE(AllZero(&storage[2]) && AllZero(&storage[3]));
+    list.Resize(-3, 1);
+    EXPECT_EQ(list.GetCount(), 2);
+    list.Append(Reference(String(kLong)));
+    EXPECT_EQ(Str(list[2].GetString()), kLong);
+  }
+  EXPECT_EQ(LiveStrings(), strings) << "no string of a cut element is left";
+  EXPECT_EQ(LiveReferences(), references);
+
   Array<double> values;
   const double items[] = {1.0, 2.0, 3.0, 4.0};
   values.Append(4, items);
-  double* storage = values.GetStorage();
   const int capacity = values.GetCapacity();
-
-  values.Resize(2, 1);
-  EXPECT_EQ(values.GetCount(), 2);
-  EXPECT_EQ(values.GetCapacity(), capacity);
-  EXPECT_EQ(values.GetStorage(), storage);
-  values.Resize(-3, 1);
-  EXPECT_EQ(values.GetCount(), 2);
-
-  values.Resize(4, 1);
-  EXPECT_EQ(values.GetStorage(), storage);
-  EXPECT_EQ(values[2], 3.0);
-  EXPECT_EQ(values[3], 4.0);
-
   values.Resize(capacity + 1, 0);  // growth off: exactly the count
   EXPECT_EQ(values.GetCapacity(), capacity + 1);
   EXPECT_EQ(values[3], 4.0) << "the counted elements moved along";
+}
+
+// A refused block changes nothing: count, capacity, storage and elements stay, and an append
+// answers the count the array had, so that its caller can tell.
+TEST(ArrayTest, ARefusedBlockLeavesTheArrayAsItWas) {
+  const int references = LiveReferences();
+  {
+    sdk_test::RefuseNothrowBlock(1);
+    Array<Reference> refused(4);
+    EXPECT_EQ(refused.GetCapacity(), 0) << "no capacity without its block";
+    EXPECT_EQ(refused.GetStorage(), nullptr);
+    sdk_test::RefuseNothrowBlock(1);
+    EXPECT_EQ(refused.Append(Reference(String("a"))), 0);
+    EXPECT_EQ(refused.GetCount(), 0);
+
+    const Reference three[] = {Reference(String("x")), Reference(String("y")),
+                               Reference(String(kLong))};
+    struct Case {
+      const char* label;
+      std::function<int(Array<Reference>&)> grow;  // answers what the append answers, or -1
+    };
+    const std::vector<Case> cases = {
+        {"one item", [&](Array<Reference>& list) { return list.Append(three[0]); }},
+        {"several items", [&](Array<Reference>& list) { return list.Append(3, three); }},
+        {"its own element", [](Array<Reference>& list) { return list.Append(list[0]); }},
+        {"a resize",
+         [](Array<Reference>& list) {
+           list.Resize(list.GetCapacity() + 1, 1);
+           return -1;
+         }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.label);
+      Array<Reference> list;
+      list.Resize(2, 0);  // full: the next append grows
+      list.SetAt(0, Reference(String("first")));
+      list.SetAt(1, Reference(String(kLong)));
+      Reference* storage = list.GetStorage();
+      sdk_test::RefuseNothrowBlock(1);
+      const int answer = c.grow(list);
+      sdk_test::RefuseNothrowBlock(0);
+      if (answer >= 0) {
+        EXPECT_EQ(answer, 2);
+      }
+      EXPECT_EQ(list.GetCount(), 2);
+      EXPECT_EQ(list.GetCapacity(), 2);
+      EXPECT_EQ(list.GetStorage(), storage);
+      EXPECT_EQ(Str(list[0].GetString()), "first");
+      EXPECT_EQ(Str(list[1].GetString()), kLong);
+      EXPECT_EQ(list.Append(3, three), 5) << "the next block is given";
+    }
+  }
+  EXPECT_EQ(LiveReferences(), references);
 }
 
 TEST(ArrayTest, ClearZeroesTheCountedElementsAndKeepsTheStorage) {

@@ -187,18 +187,21 @@ TEST_F(HandlesTest, HandlesSurviveRelocationAsRawBytes) {
 }
 
 // Once the object is gone a handle may hold the link's last share: assigning it (or its
-// reference) to itself must take the share before it gives one back.
+// reference) to itself must take the share before it gives one back. Each holds the only share.
 TEST_F(HandlesTest, AHandleAssignedToItselfKeepsTheLinkOfAGoneObject) {
   auto* part = new sdk_test::Part;
-  part->SetAttributeValue("id", String("kept"));
   Handle handle(part);
-  Reference reference{Handle(part)};
   delete part;
   const Handle& sameHandle = handle;
   handle = sameHandle;
+  EXPECT_EQ(handle.GetObject(), nullptr);
+
+  part = new sdk_test::Part;
+  part->SetAttributeValue("id", String("kept"));
+  Reference reference{Handle(part)};
+  delete part;
   const Reference& sameReference = reference;
   reference = sameReference;
-  EXPECT_EQ(handle.GetObject(), nullptr);
   EXPECT_FALSE(reference.IsHandle());
   EXPECT_EQ(Str(reference.GetString()), "kept");
 }

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "heap_counter.h"
 #include "kovra_api/Array.h"
 #include "kovra_api/testing.h"
 #include "support/text.h"
+#include "test_classes.h"
 
 namespace {
 
@@ -457,6 +459,75 @@ TEST(StringTest, DataStaysPutWhileTheStringIsUnchanged) {
     (void)static_cast<const char*>(s);
     EXPECT_EQ(s.GetData(), data) << units << ": the narrow form moves nothing";
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A text whose block the allocator refuses holds no data, and so does each copy of it; a setter
+// that would store such a text answers an error and keeps what the field held, and a read whose
+// copy lost its block answers one too.
+
+const char* const kLong = "a text well beyond the inline storage of a library string";
+
+TEST(StringTest, ATextWhoseBlockIsRefusedHoldsNoDataAndNeitherDoItsCopies) {
+  sdk_test::RefuseNothrowBlock(1);
+  const String lost(kLong);
+  EXPECT_EQ(lost.GetData(), nullptr);
+  EXPECT_TRUE(lost.IsEmpty());
+  const String copy(lost);
+  String assigned("before");
+  assigned = lost;
+  for (const String* text : {&copy, static_cast<const String*>(&assigned)}) {
+    EXPECT_EQ(text->GetData(), nullptr);
+    EXPECT_EQ(text->GetLength(), 0);
+  }
+  String whole(kLong);
+  sdk_test::RefuseNothrowBlock(1);
+  String refusedCopy(whole);
+  EXPECT_EQ(refusedCopy.GetData(), nullptr);
+  refusedCopy = String();
+  EXPECT_EQ(Str(whole), kLong);
+
+  sdk_test::RefuseNothrowBlock(1);
+  const String inlineText("short");  // takes no block
+  sdk_test::RefuseNothrowBlock(0);
+  EXPECT_EQ(Str(inlineText), "short");
+}
+
+TEST(StringTest, ASetterWhoseTextLostItsBlockAnswersAnErrorAndKeepsTheValue) {
+  sdk_test::Registration registration;
+  sdk_test::Sample sample;
+  struct Case {
+    const char* field;  // a text field, or a reference field written as a text
+    bool callersOwn;    // the caller's text lost its block, not the library's copy of it
+  };
+  for (const Case& c : {Case{"title", true}, Case{"title", false}, Case{"contextRef", true},
+                        Case{"contextRef", false}, Case{"partRef", false}}) {
+    SCOPED_TRACE(std::string(c.field) + (c.callersOwn ? ", the caller's text" : ", the copy"));
+    ASSERT_TRUE(sample.SetAttributeValue(c.field, String("before")).Ok());
+    kovra_api::Result result;
+    if (c.callersOwn) {
+      sdk_test::RefuseNothrowBlock(1);
+      result = sample.SetAttributeValue(c.field, String(kLong));
+    } else {
+      const String text(kLong);
+      sdk_test::RefuseNothrowBlock(1);
+      result = sample.SetAttributeValue(c.field, text);
+    }
+    sdk_test::RefuseNothrowBlock(0);
+    EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorOutOfMemory);
+    EXPECT_EQ(Str(result.GetMessage()),
+              "Sample field \"" + std::string(c.field) + "\": the allocator refused a block");
+    String read;
+    ASSERT_TRUE(sample.GetAttributeValue(c.field, read).Ok());
+    EXPECT_EQ(Str(read), "before") << "the stored value is kept";
+  }
+
+  ASSERT_TRUE(sample.SetAttributeValue("title", String(kLong)).Ok());
+  String read("untouched");
+  sdk_test::RefuseNothrowBlock(1);
+  const kovra_api::Result result = sample.GetAttributeValue("title", read);
+  sdk_test::RefuseNothrowBlock(0);
+  EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorOutOfMemory) << "the read lost its copy";
 }
 
 }  // namespace

@@ -11,12 +11,13 @@ namespace kovra_api {
 // The library's growable array. Elements live in storage from Allocator::allocate and are
 // relocated as raw bytes when the storage grows or an element is removed. Lists cross the
 // library's interface in such arrays; whoever appends to an array does so through its own
-// virtual operations.
+// virtual operations. When the allocator refuses a block the array keeps what it held: an Append
+// that needed the block answers the count it had, and the caller tells the failure by it.
 template <class T>
 class Array {
  public:
   Array() : storage_(nullptr), count_(0), capacity_(0) {}
-  explicit Array(int capacity);
+  explicit Array(int capacity);  // no capacity when the block is refused
   Array(const Array&) = delete;
   Array& operator=(const Array&) = delete;
 
@@ -29,6 +30,8 @@ class Array {
   virtual const T& GetAt(int index) const;
   virtual void SetAt(int index, const T& item);  // copy-constructs in place; no index check
 
+  // Growing past the capacity takes a new block; refused, nothing changes. Shrinking destroys the
+  // elements past the new count.
   void Resize(int count, int grow);
   void RemoveAt(int index);
   void Clear();  // zeroes the used elements (no destructor runs) and sets the count to 0
@@ -50,7 +53,7 @@ Array<T>::Array(int capacity) : storage_(nullptr), count_(0), capacity_(0) {
   if (capacity > 0) {
     storage_ = static_cast<T*>(Allocator::allocate(capacity * sizeof(T)));
     Allocator::set(storage_, 0, capacity * sizeof(T));
-    capacity_ = capacity;
+    if (storage_ != nullptr) capacity_ = capacity;
   }
 }
 
@@ -83,6 +86,7 @@ int Array<T>::Append(int n, const T* items) {
   }
   const int old = count_;
   Resize(old + n, 1);
+  if (count_ != old + n) return count_;
   const int first = n < 3 ? n : 3;
   for (int k = 0; k < first; ++k) SetAt(old + k, items[k]);
   if (n > 3) {
@@ -104,8 +108,10 @@ int Array<T>::Append(const T& item) {
     const T copy(item);  // growing would release the element the item refers to
     return Append(copy);
   }
-  Resize(count_ + 1, 1);
-  SetAt(count_ - 1, item);
+  const int old = count_;
+  Resize(old + 1, 1);
+  if (count_ != old + 1) return count_;
+  SetAt(old, item);
   return count_;
 }
 
@@ -133,11 +139,17 @@ template <class T>
 void Array<T>::Resize(int count, int grow) {
   if (count < 0 || count == count_) return;
   if (count <= capacity_) {
-    count_ = count;  // shrinking neither destroys nor clears the elements past the count
+    // What is cut off is destroyed and cleared, as RemoveAt leaves a slot; plain data is left.
+    if (!std::is_trivially_destructible<T>::value && count < count_) {
+      for (int i = count; i < count_; ++i) storage_[i].~T();
+      Allocator::set(storage_ + count, 0, (count_ - count) * sizeof(T));
+    }
+    count_ = count;
     return;
   }
   const int capacity = (count == 1 || grow == 0) ? count : 2 * count;
   T* storage = static_cast<T*>(Allocator::allocate(capacity * sizeof(T)));
+  if (storage == nullptr) return;
   Allocator::set(storage, 0, capacity * sizeof(T));
   T* old = storage_;
   if (old != nullptr) {

@@ -42,8 +42,10 @@ class KOVRA_API String {
  private:
   friend class StringAccess;  // the library's own readers
 
-  // All-zero bytes (storage that Array has cleared) read as a string without data.
-  enum Form : unsigned char { kNoData, kInline, kHeap };
+  // All-zero bytes (storage that Array has cleared) read as a string without data. A text whose
+  // block the allocator refused reads as no data too, but is told apart (kLost, with a null block),
+  // so that the library answers an error rather than store it; its copies are lost as well.
+  enum Form : unsigned char { kNoData, kInline, kHeap, kLost };
   static const int kInlineUnits = 31;  // with the terminator, 64 bytes
 
   void Assign(const unsigned short* text, int length);
