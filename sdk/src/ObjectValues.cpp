@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ClassData.h"
+#include "IdIndex.h"
 #include "ObjectCalls.h"
 #include "ObjectReferences.h"
 
@@ -198,11 +199,16 @@ Result Object::GetAttributeValue(const String& name, Array<Reference>& values) c
   return ReadValue(*data_, name, values);
 }
 
+// A text may be an IdObject's id: its document's index follows it.
 Result Object::SetAttributeValue(const String& name, const String& value) {
-  return WriteValue(*data_, name, value);
+  Result result = WriteValue(*data_, name, value);
+  if (internal::IsIdName(name)) internal::IdChanged(this);
+  return result;
 }
 Result Object::SetAttributeValue(const String& name, String&& value) {
-  return WriteValue(*data_, name, std::move(value));
+  Result result = WriteValue(*data_, name, std::move(value));
+  if (internal::IsIdName(name)) internal::IdChanged(this);
+  return result;
 }
 Result Object::SetAttributeValue(const String& name, int value) {
   return WriteValue(*data_, name, value);
@@ -232,7 +238,9 @@ Result Object::ResetAttributeValue(const String& name) {
   Result result;
   const FieldInfo* info = internal::Attribute(*data_, "ResetAttributeValue", name,
                                               internal::kAnyAttribute, "attribute", result);
-  if (info != nullptr) data_->Erase(info->field);
+  if (info == nullptr) return result;
+  data_->Erase(info->field);
+  if (internal::IsIdName(name)) internal::IdChanged(this);
   return result;
 }
 
