@@ -44,7 +44,12 @@ void IdsJoin(IdIndex* index, Object* object);
 // The root's index goes: the root joins an owner, or it is destroyed. Touches no class.
 void DropIds(Object* root);
 // Whether a field name is the one an IdObject's id is stored under.
-inline bool IsIdName(const String& name) { return View(name) == u"id"; }
+// Every text setter makes this test: the length first, which needs no look at the form.
+inline bool IsIdName(const String& name) {
+  if (__builtin_expect(StringAccess::Length(name) != 2, 1)) return false;
+  const std::u16string_view view = View(name);
+  return view[0] == u'i' && view[1] == u'd';
+}
 // The object's id may have changed (its "id" was set or reset, or it was bound to a class).
 void IdChanged(Object* object);
 

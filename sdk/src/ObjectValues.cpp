@@ -167,6 +167,14 @@ Result WriteValue(ClassData& data, const String& name, Given&& value) {
   return result;
 }
 
+// The same for a text, which may be an IdObject's id: its document's index follows it.
+template <class Text>
+Result WriteText(Object& object, ClassData& data, const String& name, Text&& value) {
+  Result result = WriteValue(data, name, std::forward<Text>(value));
+  if (IsIdName(name)) IdChanged(&object);
+  return result;
+}
+
 }  // namespace
 }  // namespace internal
 
@@ -199,16 +207,11 @@ Result Object::GetAttributeValue(const String& name, Array<Reference>& values) c
   return ReadValue(*data_, name, values);
 }
 
-// A text may be an IdObject's id: its document's index follows it.
 Result Object::SetAttributeValue(const String& name, const String& value) {
-  Result result = WriteValue(*data_, name, value);
-  if (internal::IsIdName(name)) internal::IdChanged(this);
-  return result;
+  return internal::WriteText(*this, *data_, name, value);
 }
 Result Object::SetAttributeValue(const String& name, String&& value) {
-  Result result = WriteValue(*data_, name, std::move(value));
-  if (internal::IsIdName(name)) internal::IdChanged(this);
-  return result;
+  return internal::WriteText(*this, *data_, name, std::move(value));
 }
 Result Object::SetAttributeValue(const String& name, int value) {
   return WriteValue(*data_, name, value);
@@ -240,7 +243,7 @@ Result Object::ResetAttributeValue(const String& name) {
                                               internal::kAnyAttribute, "attribute", result);
   if (info == nullptr) return result;
   data_->Erase(info->field);
-  if (internal::IsIdName(name)) internal::IdChanged(this);
+  if (internal::IsIdName(name)) internal::IdChanged(this);  // the index follows the id
   return result;
 }
 
