@@ -94,6 +94,12 @@ class DocumentsTest : public ::testing::Test {
 // Where an id repeats, the first object of the walk holds it: depth first, each owner's children
 // in the order they were attached whatever their keys, not the order the ids were indexed in.
 TEST_F(DocumentsTest, ARepeatedIdResolvesToTheFirstHolderOfTheWalk) {
+  Node first{"first"};  // resolved for the first time with its keys interleaved
+  Child(first, "A");
+  Node* walkedFirst = Child(first, "B", "x");
+  Child(first, "A", "x");
+  EXPECT_EQ(Resolve(first, "x"), walkedFirst);
+
   Node* a1 = Child(root, "A", "x");
   Node* b1 = Child(root, "B");
   Node* a2 = Child(root, "A", "x");
