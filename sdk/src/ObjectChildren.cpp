@@ -143,16 +143,18 @@ void WithChildren(const ClassData& data, const FieldDescriptor* field, Use&& use
   use(static_cast<int>(live.size()), live.data());
 }
 
-// Takes every child out, in the order they were attached, and leaves them without an owner.
-void TakeChildren(ClassData& data, std::vector<Object*>& out) {
-  const std::size_t from = out.size();
-  data.AppendInOrder(out);
+// Takes every child out, leaves them without an owner and appends them to the pending list of a
+// destruction, the first attached last (the next to go).
+void TakeChildren(ClassData& data, std::vector<Object*>& pending) {
+  const std::size_t from = pending.size();
+  data.AppendInOrder(pending);
   data.children.clear();
-  for (std::size_t i = from; i < out.size(); ++i) {
-    ClassData* child = out[i]->GetImplementation();
+  for (std::size_t i = from; i < pending.size(); ++i) {
+    ClassData* child = pending[i]->GetImplementation();
     child->owner = nullptr;
     child->filedUnder = nullptr;
   }
+  std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(from), pending.end());
 }
 
 // A destruction of children in progress on this thread: the objects it has still to destroy, the
@@ -167,22 +169,17 @@ thread_local Destruction* t_destruction = nullptr;
 // Destroys the children of a dying object in the order a recursive destruction takes: each child
 // before its own children, and its subtree before the next child. A child that this loop destroys
 // hands its own children back to the loop instead of destroying them in its destructor, so the
-// depth of a tree costs no stack.
+// depth of a tree costs no stack. An object that a destructor destroys on the way is not the
+// loop's: it runs a loop of its own, and goes whole there and then.
 void DestroyChildrenOf(const Object* dying, ClassData& data) {
   Destruction* running = t_destruction;
-  std::vector<Object*>* pending = nullptr;
-  Destruction destruction;
   if (running != nullptr && running->current == dying) {
-    pending = &running->pending;
-  } else if (!data.children.empty()) {
-    pending = &destruction.pending;
-  } else {
+    TakeChildren(data, running->pending);
     return;
   }
-  const std::size_t from = pending->size();
-  TakeChildren(data, *pending);
-  std::reverse(pending->begin() + from, pending->end());
-  if (pending != &destruction.pending) return;
+  if (data.children.empty()) return;
+  Destruction destruction;
+  TakeChildren(data, destruction.pending);
   t_destruction = &destruction;
   while (!destruction.pending.empty()) {
     Object* next = destruction.pending.back();

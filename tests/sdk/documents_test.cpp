@@ -86,6 +86,7 @@ std::vector<Object*> Children(const Object& owner, const char* key) {
 class DocumentsTest : public ::testing::Test {
  protected:
   sdk_test::Registration registration;
+  std::vector<std::string> log;  // outlives root, whose children may write to it
   Node root{"root"};
 };
 
@@ -242,7 +243,6 @@ TEST_F(DocumentsTest, EachDocumentResolvesInItsOwnIndex) {
 // checked against a model: every key's children in order, its presence, and at the end the order
 // of destruction, which is the order of attachment across the keys.
 TEST_F(DocumentsTest, ChildrenOfInterleavedKeysKeepTheirOrderThroughDeletionsAndReadditions) {
-  std::vector<std::string> log;
   std::mt19937 random(7);
   for (int run = 0; run < 20; ++run) {
     log.clear();
@@ -344,7 +344,6 @@ TEST_F(DocumentsTest, AKeyWithoutChildrenReadsEmptyAndTakesNewOnes) {
 // the order of attachment: as a recursive destruction takes them. An object that a destructor
 // destroys on the way goes whole, there and then.
 TEST_F(DocumentsTest, DestructionTakesTheTreeInItsOrder) {
-  std::vector<std::string> log;
   auto* top = new Node("top", &log);
   Node* a = Child(*top, "A", nullptr, "a", &log);
   Child(*a, "B", nullptr, "a.b", &log);
