@@ -74,13 +74,15 @@ const String kIdField("id");
 
 String Id(long k) { return String(("id" + std::to_string(k)).c_str()); }
 
-// A step through 0..n-1 that visits every index once (n is a power of ten, the step a prime).
+// Steps through 0..n-1 that visit every index once, far from one another (n is a power of ten,
+// 7919 a prime): the item whose id item k refers to, and the next place to delete at.
+long Scatter(long k, long n) { return k * 7919 % n; }
 long Next(long k, long n) { return (k + 7919) % n; }
 
 struct Document {
   explicit Document(long n) : root(new Node) {
     items.reserve(n);
-    for (long k = 0; k < n; ++k) items.push_back(AddItem(Id(k), Id(Next(k, n))));
+    for (long k = 0; k < n; ++k) items.push_back(AddItem(Id(k), Id(Scatter(k, n))));
   }
   ~Document() { delete root; }
   Document(const Document&) = delete;
@@ -111,42 +113,30 @@ bool Passes(benchmark::State& state, bool ok, const char* problem) {
 
 // --- Per call
 
-// The items resolve their references in document order, each to an item far from it; the first
-// resolution, which builds the index, is made before the loop.
-void ResolveIdHit(benchmark::State& state) {
+// Text references resolved: one again and again (it and its target stay in the caches), or each
+// item's in document order, to an item anywhere in the document (a few cache misses each at the
+// larger sizes); all hits, or all misses (ids that no object holds). The first resolution, which
+// builds the index, is made before the loop.
+void ResolveIds(benchmark::State& state, bool hit, bool inTurn) {
   const long n = state.range(0);
   Document document(n);
-  const auto check = [&](long k) {
-    return Resolved(document.items[k]) == document.items[Next(k, n)];
-  };
-  if (!Passes(state, check(0), "a reference did not resolve to its item")) return;
-  long k = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(Resolved(document.items[k]));
-    k = k + 1 < n ? k + 1 : 0;
-  }
-  Passes(state, check(k), "a reference did not resolve to its item");
-}
-
-// The same with references to ids that no object holds.
-void ResolveIdMiss(benchmark::State& state) {
-  const long n = state.range(0);
-  Document document(n);
-  for (long k = 0; k < n; ++k) {
+  for (long k = 0; !hit && k < n; ++k) {
     document.items[k]->SetAttributeValue(kRef, String(("none" + std::to_string(k)).c_str()));
   }
   const auto check = [&](long k) {
     Reference target;
     const Result result = document.items[k]->ResolveAttributeValue(kRef, target, nullptr);
-    return result.GetErrorCode(0) == kovra_api::kovraErrorUnresolved;
+    if (!hit) return result.GetErrorCode(0) == kovra_api::kovraErrorUnresolved;
+    return result.Ok() && target.GetHandle().GetObject() == document.items[Scatter(k, n)];
   };
-  if (!Passes(state, check(0), "a reference to no id resolved")) return;
-  long k = 0;
+  const char* problem = hit ? "a reference did not resolve to its item" : "an unheld id resolved";
+  long k = n / 2;
+  if (!Passes(state, check(k), problem)) return;
   for (auto _ : state) {
     benchmark::DoNotOptimize(Resolved(document.items[k]));
-    k = k + 1 < n ? k + 1 : 0;
+    if (inTurn) k = k + 1 < n ? k + 1 : 0;
   }
-  Passes(state, check(k), "a reference to no id resolved");
+  Passes(state, check(k), problem);
 }
 
 // One child deleted from anywhere in the list, and one added at its end, so that the owner keeps
@@ -257,7 +247,8 @@ void Build(benchmark::State& state) {
 void ResolveAll(benchmark::State& state) {
   WholeDocument(state, Built, [](std::unique_ptr<Document>& document, long n) {
     bool ok = true;
-    for (long k = 0; k < n; ++k) ok &= Resolved(document->items[k]) == document->items[Next(k, n)];
+    for (long k = 0; k < n; ++k)
+      ok &= Resolved(document->items[k]) == document->items[Scatter(k, n)];
     return ok;
   });
 }
@@ -293,8 +284,10 @@ struct Row {
 };
 
 const Row kPerCall[] = {
-    {"ResolveIdHit", "resolve a text id (hit)", false},
-    {"ResolveIdMiss", "resolve a text id (miss)", false},
+    {"ResolveOneIdHit", "resolve one text id again (hit)", false},
+    {"ResolveOneIdMiss", "resolve one text id again (miss)", false},
+    {"ResolveIdHit", "resolve each text id in turn (hit)", false},
+    {"ResolveIdMiss", "resolve each text id in turn (miss)", false},
     {"DeleteElement", "DeleteElement of one child", false},
     {"DeleteElementsByField", "DeleteElementsByField, per child", false},
     {"SingleChildRead", "single-child read beside n children", false},
@@ -390,10 +383,22 @@ class GrowthReporter : public benchmark::ConsoleReporter {
 };
 
 void RegisterAll() {
+  struct Resolution {
+    const char* name;
+    bool hit;
+    bool inTurn;
+  };
+  for (const Resolution& r :
+       {Resolution{"ResolveOneIdHit", true, false}, Resolution{"ResolveOneIdMiss", false, false},
+        Resolution{"ResolveIdHit", true, true}, Resolution{"ResolveIdMiss", false, true}}) {
+    for (long size : kSizes) {
+      benchmark::RegisterBenchmark(r.name, ResolveIds, r.hit, r.inTurn)->Arg(size);
+    }
+  }
   using Function = void (*)(benchmark::State&);
   const std::pair<const char*, Function> perCall[] = {
-      {"ResolveIdHit", ResolveIdHit},   {"ResolveIdMiss", ResolveIdMiss},
-      {"DeleteElement", DeleteElement}, {"SingleChildRead", SingleChildRead},
+      {"DeleteElement", DeleteElement},
+      {"SingleChildRead", SingleChildRead},
       {"ListChildren", ListChildren},
   };
   for (const auto& [name, function] : perCall) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <utility>
 
 #include "ClassData.h"
 #include "ObjectReferences.h"
@@ -68,14 +69,13 @@ Object* Earliest(const std::vector<Object*>& objects) {
   return first;
 }
 
+// A new entry is keyed by the caller's text until its node holds a copy, which then keys it.
 IdHolders& EntryFor(IdIndex& index, std::u16string_view id) {
-  const auto found = index.byId.find(id);
-  if (found != index.byId.end()) return *found->second;
-  auto holders = std::make_unique<IdHolders>();
-  holders->id.assign(id);
-  IdHolders& entry = *holders;
-  index.byId.emplace(std::u16string_view(entry.id), std::move(holders));
-  return entry;
+  const auto [found, added] = index.byId.try_emplace(id, id);
+  if (!added) return found->second;
+  auto node = index.byId.extract(found);
+  node.key() = node.mapped().id;
+  return index.byId.insert(std::move(node)).position->second;
 }
 
 // Lists the object under its id. The first holder stays known: a later holder is placed by one
@@ -134,10 +134,10 @@ IdIndex& Build(Object* root) {
 
 Object* FindById(Object* root, std::u16string_view id) {
   IdIndex* index = DataOf(root).ids;
-  const auto& byId = (index != nullptr ? *index : Build(root)).byId;
+  auto& byId = (index != nullptr ? *index : Build(root)).byId;
   const auto found = byId.find(id);
   if (found == byId.end()) return nullptr;
-  IdHolders& holders = *found->second;
+  IdHolders& holders = found->second;
   if (holders.first == nullptr) holders.first = Earliest(holders.objects);
   return holders.first;
 }
@@ -165,9 +165,7 @@ void DropIds(Object* root) {
   ClassData& data = DataOf(root);
   IdIndex* index = data.ids;
   if (index == nullptr) return;
-  for (const auto& entry : index->byId) {
-    for (Object* holder : entry.second->objects) DataOf(holder).idEntry = nullptr;
-  }
+  ForEachInSubtree(root, [](Object* member) { DataOf(member).idEntry = nullptr; });
   data.ids = nullptr;
   delete index;
   g_indexes.fetch_sub(1, std::memory_order_relaxed);

@@ -6,7 +6,6 @@
 // first, the root first, each object's children in the order they were attached, whatever their
 // fields): the first object whose id it is.
 
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,13 +21,18 @@ namespace internal {
 // The objects of one document that hold one id, in no order, and the first of them in the walk
 // (null until it is asked for again after a holder left).
 struct IdHolders {
+  explicit IdHolders(std::u16string_view text) : id(text) {}
+  IdHolders(const IdHolders&) = delete;
+  IdHolders& operator=(const IdHolders&) = delete;
+
   std::u16string id;
   std::vector<Object*> objects;
   Object* first = nullptr;
 };
 
+// Each entry is keyed by a view of its own id: entries live in their nodes, which do not move.
 struct IdIndex {
-  std::unordered_map<std::u16string_view, std::unique_ptr<IdHolders>> byId;  // views of their id
+  std::unordered_map<std::u16string_view, IdHolders> byId;
 };
 
 // The first object of root's document whose id is id; null when none holds it.

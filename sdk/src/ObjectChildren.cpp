@@ -147,14 +147,24 @@ void WithChildren(const ClassData& data, const FieldDescriptor* field, Use&& use
 // destruction, the first attached last (the next to go).
 void TakeChildren(ClassData& data, std::vector<Object*>& pending) {
   const std::size_t from = pending.size();
-  data.AppendInOrder(pending);
-  data.children.clear();
-  for (std::size_t i = from; i < pending.size(); ++i) {
-    ClassData* child = pending[i]->GetImplementation();
-    child->owner = nullptr;
-    child->filedUnder = nullptr;
+  if (data.children.size() == 1) {
+    const std::vector<Object*>& objects = data.children.front().objects;
+    pending.insert(pending.end(), objects.rbegin(), objects.rend());
+  } else {
+    data.AppendInOrder(pending);
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(from), pending.end());
   }
-  std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(from), pending.end());
+  data.children.clear();
+  std::size_t kept = from;
+  for (std::size_t i = from; i < pending.size(); ++i) {
+    Object* child = pending[i];
+    if (child == nullptr) continue;  // a hole of the single list
+    ClassData* childData = child->GetImplementation();
+    childData->owner = nullptr;
+    childData->filedUnder = nullptr;
+    pending[kept++] = child;
+  }
+  pending.resize(kept);
 }
 
 // A destruction of children in progress on this thread: the objects it has still to destroy, the
@@ -172,12 +182,12 @@ thread_local Destruction* t_destruction = nullptr;
 // depth of a tree costs no stack. An object that a destructor destroys on the way is not the
 // loop's: it runs a loop of its own, and goes whole there and then.
 void DestroyChildrenOf(const Object* dying, ClassData& data) {
+  if (data.children.empty()) return;
   Destruction* running = t_destruction;
   if (running != nullptr && running->current == dying) {
     TakeChildren(data, running->pending);
     return;
   }
-  if (data.children.empty()) return;
   Destruction destruction;
   TakeChildren(data, destruction.pending);
   t_destruction = &destruction;
