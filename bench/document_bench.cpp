@@ -382,6 +382,9 @@ class GrowthReporter : public benchmark::ConsoleReporter {
   bool failed_ = false;
 };
 
+// A whole document per iteration: enough of them to steady the figure, while they are quick.
+long Repetitions(long size) { return size >= 1000000 ? 1 : std::max(3L, 100000 / size); }
+
 void RegisterAll() {
   struct Resolution {
     const char* name;
@@ -408,7 +411,7 @@ void RegisterAll() {
     benchmark::RegisterBenchmark("DeleteElementsByField", DeleteElementsByField)
         ->Arg(size)
         ->UseManualTime()
-        ->Iterations(std::max(1L, 100000 / size));
+        ->Iterations(Repetitions(size));
   }
   const std::pair<const char*, Function> whole[] = {
       {"Build", Build},
@@ -423,7 +426,7 @@ void RegisterAll() {
           ->Arg(size)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond)
-          ->Iterations(std::max(1L, 100000 / size));
+          ->Iterations(Repetitions(size));
     }
   }
 }

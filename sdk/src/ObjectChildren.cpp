@@ -91,7 +91,7 @@ void Unfile(ClassData& owner, ClassData& data) {
 void Detach(Object* child) {
   ClassData* data = child->GetImplementation();
   if (data->owner == nullptr) {
-    DropIds(child);
+    if (data->ids != nullptr) DropIds(child);
     return;
   }
   IdsLeave(IndexOf(child), child);
