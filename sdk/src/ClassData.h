@@ -1,7 +1,10 @@
 #pragma once
 
-// The per-object data of the library: the bound class, the stored values and the children.
+// The per-object data of the library: the bound class, the stored values, the children by element
+// field and the object's place among its owner's, and a document root's index of ids.
 
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -12,6 +15,10 @@
 #include "kovra_api/String.h"
 
 namespace kovra_api {
+namespace internal {
+struct IdIndex;
+struct IdHolders;
+}  // namespace internal
 
 class ClassData {
  public:
@@ -24,16 +31,28 @@ class ClassData {
     Value value;
   };
 
-  struct Child {
-    Object* object;
-    const FieldDescriptor* field;  // the element field it is filed under
+  // The children filed under one element field, in the order they were attached. A child taken
+  // out leaves a hole (null) until the holes are half the list, which is then closed up: taking a
+  // child out costs a constant on average, and a read of the list at most twice its children.
+  struct ChildList {
+    const FieldDescriptor* field;
+    std::vector<Object*> objects;
+    std::size_t holes;
   };
 
   const internal::ClassInfo* cls = nullptr;
   Object* owner = nullptr;
   std::vector<Slot> slots;
-  std::vector<Child> children;              // in the order they were attached
+  std::vector<ChildList> children;  // one list per element field that holds a child
+  std::uint64_t attached = 0;       // children attached so far: the ordinal of the next one
+  // Where the object is filed in its owner's lists, and when it was attached there: ordinals give
+  // the order of the owner's children across its fields, the order a document is walked in.
+  const FieldDescriptor* filedUnder = nullptr;
+  std::size_t place = 0;
+  std::uint64_t ordinal = 0;
   internal::HandleLink* handles = nullptr;  // shared by the object's handles, made on first use
+  internal::IdIndex* ids = nullptr;         // a document root's index, made on first resolution
+  internal::IdHolders* idEntry = nullptr;   // the entry of its document's index that lists it
 
   const Value* Find(const FieldDescriptor* field) const {
     for (const Slot& slot : slots) {
@@ -62,6 +81,39 @@ class ClassData {
       }
     }
   }
+
+  // The list of the children under the field; null when it holds none.
+  const ChildList* ListOf(const FieldDescriptor* field) const {
+    for (const ChildList& list : children) {
+      if (list.field == field) return &list;
+    }
+    return nullptr;
+  }
+
+  ChildList* ListOf(const FieldDescriptor* field) {
+    return const_cast<ChildList*>(static_cast<const ClassData*>(this)->ListOf(field));
+  }
+
+  // Every child, whatever its field and in no particular order.
+  template <class Visit>
+  void ForEachChild(Visit&& visit) const {
+    for (const ChildList& list : children) {
+      for (Object* child : list.objects) {
+        if (child != nullptr) visit(child);
+      }
+    }
+  }
+
+  // Appends the children in the order they were attached, across the fields (ObjectChildren.cpp).
+  void AppendInOrder(std::vector<Object*>& out) const;
 };
 
+namespace internal {
+
+inline Object* RootOf(Object* object) {
+  while (Object* owner = object->GetImplementation()->owner) object = owner;
+  return object;
+}
+
+}  // namespace internal
 }  // namespace kovra_api

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ClassData.h"
+#include "IdIndex.h"
 #include "ObjectCalls.h"
 
 namespace kovra_api {
@@ -19,6 +20,7 @@ ClassData* Object::GetImplementation() const { return data_; }
 int Object::InitData(short classId) {
   if (internal::Logging()) internal::Log("InitData(" + std::to_string(classId) + ")");
   data_->cls = internal::FindClassInfo(classId);
+  internal::IdChanged(this);
   return data_->cls != nullptr;
 }
 
@@ -44,10 +46,7 @@ int Object::HasField(const String& nameOrKey, int lookup) const {
   }
   if (lookup == kovraLookupElement) {
     const FieldInfo* info = data_->cls->FindElement(internal::View(nameOrKey));
-    if (info == nullptr) return 0;
-    for (const ClassData::Child& child : data_->children) {
-      if (child.field == info->field) return 1;
-    }
+    return info != nullptr && data_->ListOf(info->field) != nullptr;
   }
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "Access.h"
 #include "ClassData.h"
+#include "IdIndex.h"
 #include "ObjectCalls.h"
 #include "kovra60/LibraryClasses.h"
 
@@ -107,37 +108,19 @@ namespace {
 
 // --- Resolution
 
-Object* Root(const Object* object) {
-  const Object* root = object;
-  while (root->GetOwner() != nullptr) root = root->GetOwner();
-  return const_cast<Object*>(root);
-}
-
-// Depth first in child order, the root itself first.
-Object* FindById(Object* root, std::u16string_view id) {
-  std::vector<Object*> pending{root};
-  while (!pending.empty()) {
-    Object* object = pending.back();
-    pending.pop_back();
-    const String* stored = StoredId(object);
-    if (stored != nullptr && View(*stored) == id) return object;
-    const auto& children = object->GetImplementation()->children;
-    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(it->object);
-  }
-  return nullptr;
-}
-
-Object* Target(const Object& from, const Reference& reference, bool idKind,
+Object* Target(Object& from, const Reference& reference, bool idKind,
                Configuration* configuration) {
   if (Object* object = ReferenceAccess::Target(reference)) return object;
   const String text = TextOf(reference);
   if (text.IsEmpty()) return nullptr;
-  if (idKind) return FindById(Root(&from), View(text));
+  if (idKind) return FindById(RootOf(&from), View(text));
   if (configuration != nullptr) {
     if (Object* object = configuration->Resolve(text)) return object;
   }
   const std::u16string_view uri = View(text);
-  if (uri.size() > 1 && uri[0] == u'#') return FindById(Root(&from), uri.substr(1));
+  if (uri.size() > 1 && uri[0] == u'#') {
+    return FindById(RootOf(&from), uri.substr(1));
+  }
   return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ClassData.h"
+#include "IdIndex.h"
 #include "ObjectCalls.h"
 #include "ObjectReferences.h"
 
@@ -192,6 +193,14 @@ Result WriteValue(ClassData& data, const String& name, Given&& value) {
   return result;
 }
 
+// The same for a text, which may be an IdObject's id: its document's index follows it.
+template <class Text>
+Result WriteText(Object& object, ClassData& data, const String& name, Text&& value) {
+  Result result = WriteValue(data, name, std::forward<Text>(value));
+  if (IsIdName(name)) IdChanged(&object);
+  return result;
+}
+
 }  // namespace
 }  // namespace internal
 
@@ -225,10 +234,10 @@ Result Object::GetAttributeValue(const String& name, Array<Reference>& values) c
 }
 
 Result Object::SetAttributeValue(const String& name, const String& value) {
-  return WriteValue(*data_, name, value);
+  return internal::WriteText(*this, *data_, name, value);
 }
 Result Object::SetAttributeValue(const String& name, String&& value) {
-  return WriteValue(*data_, name, std::move(value));
+  return internal::WriteText(*this, *data_, name, std::move(value));
 }
 Result Object::SetAttributeValue(const String& name, int value) {
   return WriteValue(*data_, name, value);
@@ -258,7 +267,9 @@ Result Object::ResetAttributeValue(const String& name) {
   Result result;
   const FieldInfo* info = internal::Attribute(*data_, "ResetAttributeValue", name,
                                               internal::kAnyAttribute, "attribute", result);
-  if (info != nullptr) data_->Erase(info->field);
+  if (info == nullptr) return result;
+  data_->Erase(info->field);
+  if (internal::IsIdName(name)) internal::IdChanged(this);  // the index follows the id
   return result;
 }
 

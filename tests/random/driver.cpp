@@ -1,12 +1,26 @@
 // The randomized test's driver: the records, the random choices and the shadow's rules of
 // references and children that every family shares.
 
+#include <kovra_api/ClassDescriptor.h>
+#include <kovra_api/Library.h>
+
 #include <algorithm>
 #include <unordered_set>
 
 #include "tests/random/families.h"
 
 namespace kovra_random {
+
+// The kind of the field the class or one of its bases registered, or -1.
+static int KindOf(const kovra_api::ClassDescriptor* descriptor, const char16_t* name) {
+  while (descriptor != nullptr) {
+    if (const kovra_api::FieldDescriptor* field = descriptor->FindField(String(name))) {
+      return field->GetKind();
+    }
+    descriptor = kovra_api::Library::FindClass(descriptor->GetBaseClass());
+  }
+  return -1;
+}
 
 Driver::Driver(std::uint64_t seed, bool dangling)
     : random_(seed), dangling_(dangling), catalogue_(MakeCatalogue()) {
@@ -27,6 +41,19 @@ Driver::Driver(std::uint64_t seed, bool dangling)
       if (field->elementIndex < 0)
         Fail(std::string("no catalogue entry for ") + field->elementClass);
     }
+  }
+  for (const ClassEntry& entry : catalogue_) {
+    Object* sample = entry.make();
+    kinds_.emplace_back();
+    lookups_.emplace_back();
+    for (int f = 0; f < static_cast<int>(entry.fields.size()); ++f) {
+      const int kind = KindOf(sample->GetDescriptor(), entry.fields[f]->name);
+      kinds_.back().push_back(kind);
+      if (kind == kovra_api::kovraFieldIdRef || kind == kovra_api::kovraFieldUriRef) {
+        lookups_.back().push_back(f);
+      }
+    }
+    delete sample;
   }
 }
 
@@ -154,7 +181,12 @@ Record* Driver::Adopt(int cls, Object* object, Record* owner, int ownerField) {
   return record;
 }
 
+// A child that had an owner leaves it, as the library moves it.
 void Driver::AttachShadow(Record* parent, int field, Record* child) {
+  if (child->owner != nullptr) {
+    auto& siblings = child->owner->children;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), child));
+  }
   child->owner = parent;
   child->ownerField = field;
   parent->children.push_back(child);
@@ -168,12 +200,22 @@ std::vector<Record*> Driver::ChildrenOf(Record& parent, int field) const {
   return out;
 }
 
+static bool IsAncestorOf(const Record* ancestor, const Record* record) {
+  for (; record != nullptr; record = record->owner) {
+    if (record == ancestor) return true;
+  }
+  return false;
+}
+
+// At times an existing record of the class: a root, or a child elsewhere (in this document or
+// another), which the library moves with its subtree and ids. Never the parent's ancestor, nor its
+// descendant (which a replaced single child could take with it).
 Record* Driver::Standalone(int cls, Record* parent) {
   if (Chance(30)) {
-    Record* root = RootOf(parent);
     for (int attempt = 0; attempt < 10; ++attempt) {
       Record* candidate = AnyRecord();
-      if (candidate->owner == nullptr && candidate->cls == cls && candidate != root) {
+      if (candidate->cls == cls && (candidate->owner == nullptr || Chance(60)) &&
+          !IsAncestorOf(candidate, parent) && !IsAncestorOf(parent, candidate)) {
         return candidate;
       }
     }
@@ -266,6 +308,84 @@ void Driver::Map() {
          "the configuration still maps " + uri + " to an object after it was destroyed");
 }
 
+// Sets, changes or resets the id of an IdObject, which the documents' indexes follow; at times to
+// an id its document holds already, which then repeats.
+void Driver::Rename() {
+  Record* record = AnyIdRecord();
+  if (record == nullptr) return;
+  Result result;
+  if (Chance(20)) {
+    record->id.clear();
+    result = record->object->ResetAttributeValue(u"id");
+  } else {
+    std::vector<Record*> document;
+    Subtree(RootOf(record), document);
+    const Record* other = document[Below(document.size())];
+    record->id = !other->id.empty() && Chance(60) ? other->id : IdText();
+    result = record->object->SetAttributeValue(u"id", String(record->id.c_str()));
+  }
+  Expect(result.Ok(), catalogue_[record->cls].name + ": the id change was refused");
+}
+
+// Steps an element field: documents grow, and records move within and between them.
+void Driver::Grow() {
+  Record& record = *AnyRecord();
+  const auto& fields = catalogue_[record.cls].fields;
+  std::vector<int> elements;
+  for (int f = 0; f < static_cast<int>(fields.size()); ++f) {
+    if (fields[f]->elementClass != nullptr) elements.push_back(f);
+  }
+  if (elements.empty()) return;
+  const int f = elements[Below(elements.size())];
+  fields[f]->Step(*this, record, f);
+}
+
+// Resolves a reference by an id its document holds (or by any id) through the library's calls:
+// an ID reference by its text, a URI reference by its fragment, after the tree and the ids
+// changed, where ids repeat: where an index could go wrong. Records in documents of more than one
+// object first.
+void Driver::Lookup() {
+  Record* record = nullptr;
+  for (int attempt = 0; attempt < 30; ++attempt) {
+    Record* candidate = AnyRecord();
+    if (lookups_[candidate->cls].empty()) continue;
+    record = candidate;
+    if (RootOf(record)->children.size() > 0) break;
+  }
+  if (record == nullptr) return;
+  const std::vector<int>& fields = lookups_[record->cls];
+  const int f = fields[Below(fields.size())];
+  std::vector<Record*> document;
+  Subtree(RootOf(record), document);
+  document.erase(std::remove_if(document.begin(), document.end(),
+                                [](const Record* member) { return member->id.empty(); }),
+                 document.end());
+  std::string id =
+      !document.empty() && Chance(80) ? document[Below(document.size())]->id : IdText();
+  for (int attempt = 0; attempt < 5 && document.size() > 1; ++attempt) {  // one that repeats
+    const std::string& other = document[Below(document.size())]->id;
+    if (std::count_if(document.begin(), document.end(),
+                      [&other](const Record* member) { return member->id == other; }) > 1) {
+      id = other;
+      break;
+    }
+  }
+  const char16_t* name = catalogue_[record->cls].fields[f]->name;
+  const bool idKind = kinds_[record->cls][f] == kovra_api::kovraFieldIdRef;
+  const std::string text = idKind ? id : "#" + id;
+  const std::string where = Where(*record, f) + " resolving " + text;
+  Expect(record->object->SetAttributeValue(name, String(text.c_str())).Ok(), where + ": set");
+  FieldState& state = State(*record, f);
+  state.has = true;
+  state.ref = Ref{text, nullptr};
+  kovra_api::Reference target;
+  const Result result = record->object->ResolveAttributeValue(name, target, nullptr);
+  const Record* expected = Resolve(*record, state.ref, idKind);
+  Expect(result.Ok() == (expected != nullptr), where + ": found or not");
+  Expect(expected == nullptr || target.GetHandle().GetObject() == expected->object,
+         where + ": another object");
+}
+
 void Driver::CheckRecord(Record& record) {
   const auto& fields = catalogue_[record.cls].fields;
   for (int f = 0; f < static_cast<int>(fields.size()); ++f) fields[f]->Check(*this, record, f);
@@ -279,6 +399,12 @@ void Driver::Run(long count, long& done) {
       DeleteRoot();
     } else if (Chance(1)) {
       Map();
+    } else if (Chance(2)) {
+      Rename();
+    } else if (Chance(8)) {
+      Grow();
+    } else if (Chance(8)) {
+      Lookup();
     } else if (Chance(2)) {
       CheckRecord(*AnyRecord());
     } else {

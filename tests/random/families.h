@@ -182,6 +182,9 @@ class Driver {
   void Create();
   void DeleteRoot();
   void Map();
+  void Rename();
+  void Grow();
+  void Lookup();
   void CheckRecord(Record& record);
 
   std::mt19937_64 random_;
@@ -189,6 +192,8 @@ class Driver {
   std::vector<ClassEntry> catalogue_;
   std::vector<int> idClasses_;
   std::vector<std::vector<int>> shared_;
+  std::vector<std::vector<int>> kinds_;    // per class and field: the registered kind
+  std::vector<std::vector<int>> lookups_;  // per class: its single ID and URI reference fields
   std::vector<Record*> live_;
   kovra_api::Configuration configuration_;
   std::map<std::string, Record*> mapped_;  // what configuration_ maps each URI to; null once gone
