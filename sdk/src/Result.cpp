@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Text.h"
+#include "kovra_api/Constants.h"
 
 namespace kovra_api {
 
@@ -103,10 +104,39 @@ String Result::GetErrorMessage(int index) const {
 
 namespace {
 
-// what() must not allocate: the texts for codes without a message are built at compile time.
+// The words for the library's codes, as its messages name them.
+struct CodeWords {
+  int code;
+  const char* words;
+};
+constexpr CodeWords kCodeWords[] = {
+    {kovraErrorBadArgument, "bad argument"},
+    {kovraErrorBadIndex, "bad index"},
+    {kovraErrorNoValue, "no value"},
+    {kovraErrorUnknownField, "unknown field"},
+    {kovraErrorWrongForm, "wrong form"},
+    {kovraErrorNoClass, "no class"},
+    {kovraErrorRefused, "refused"},
+    {kovraErrorUnresolved, "unresolved"},
+    {kovraErrorUnknownClass, "unknown class"},
+    {kovraErrorDuplicateClass, "duplicate class"},
+    {kovraErrorBadRegistration, "bad registration"},
+    {kovraErrorOutOfMemory, "out of memory"},
+    {kovraErrorWrongTarget, "wrong target"},
+};
+
+constexpr const char* WordsOf(int code) {
+  for (const CodeWords& entry : kCodeWords) {
+    if (entry.code == code) return entry.words;
+  }
+  return nullptr;
+}
+
+// what() must not allocate (an exception may report that memory ran out): the texts for codes
+// without a message are built at compile time, "kovra_api::Exception 16: bad index".
 const int kCodeTexts = 128;
 struct CodeTexts {
-  char text[kCodeTexts][32];
+  char text[kCodeTexts][48];
 };
 
 constexpr CodeTexts MakeCodeTexts() {
@@ -118,6 +148,11 @@ constexpr CodeTexts MakeCodeTexts() {
     if (code >= 100) table.text[code][i++] = static_cast<char>('0' + code / 100);
     if (code >= 10) table.text[code][i++] = static_cast<char>('0' + code / 10 % 10);
     table.text[code][i++] = static_cast<char>('0' + code % 10);
+    if (const char* words = WordsOf(code)) {
+      table.text[code][i++] = ':';
+      table.text[code][i++] = ' ';
+      for (int w = 0; words[w] != 0; ++w) table.text[code][i++] = words[w];
+    }
     table.text[code][i] = 0;
   }
   return table;

@@ -136,13 +136,47 @@ TEST(ExceptionTest, KeepsTheMessageVerbatim) {
   }
 }
 
+// Without a message, what() names the code and, for each of the library's codes, its words.
 TEST(ExceptionTest, WhatNamesTheCodeWhenThereIsNoMessage) {
-  EXPECT_STREQ(Exception(16).what(), "kovra_api::Exception 16");
-  EXPECT_STREQ(Exception(2, String("")).what(), "kovra_api::Exception 2");
-  EXPECT_STREQ(Exception(0).what(), "kovra_api::Exception 0");
-  EXPECT_STREQ(Exception(127).what(), "kovra_api::Exception 127");
-  EXPECT_STREQ(Exception(-5).what(), "kovra_api::Exception");
-  EXPECT_STREQ(Exception(100000).what(), "kovra_api::Exception");
+  const struct {
+    int code;
+    const char* what;
+  } cases[] = {
+      {kovra_api::kovraErrorBadArgument, "kovra_api::Exception 2: bad argument"},
+      {kovra_api::kovraErrorBadIndex, "kovra_api::Exception 16: bad index"},
+      {kovra_api::kovraErrorNoValue, "kovra_api::Exception 32: no value"},
+      {kovra_api::kovraErrorUnknownField, "kovra_api::Exception 33: unknown field"},
+      {kovra_api::kovraErrorWrongForm, "kovra_api::Exception 34: wrong form"},
+      {kovra_api::kovraErrorNoClass, "kovra_api::Exception 35: no class"},
+      {kovra_api::kovraErrorRefused, "kovra_api::Exception 36: refused"},
+      {kovra_api::kovraErrorUnresolved, "kovra_api::Exception 37: unresolved"},
+      {kovra_api::kovraErrorUnknownClass, "kovra_api::Exception 38: unknown class"},
+      {kovra_api::kovraErrorDuplicateClass, "kovra_api::Exception 39: duplicate class"},
+      {kovra_api::kovraErrorBadRegistration, "kovra_api::Exception 40: bad registration"},
+      {kovra_api::kovraErrorOutOfMemory, "kovra_api::Exception 41: out of memory"},
+      {kovra_api::kovraErrorWrongTarget, "kovra_api::Exception 42: wrong target"},
+      {0, "kovra_api::Exception 0"},  // codes without words: the number alone
+      {1, "kovra_api::Exception 1"},
+      {127, "kovra_api::Exception 127"},
+      {-5, "kovra_api::Exception"},
+      {100000, "kovra_api::Exception"},
+  };
+  for (const auto& c : cases) {
+    const Exception exception(c.code);
+    EXPECT_STREQ(exception.what(), c.what);
+    EXPECT_EQ(exception.GetCode(), c.code) << "the code is kept as given";
+    EXPECT_EQ(exception.GetMessage().GetData(), nullptr) << "the words are no message";
+  }
+  EXPECT_STREQ(Exception(16, String("")).what(), "kovra_api::Exception 16: bad index");
+}
+
+// The text comes from a table built at compile time: what() of an exception that reports that
+// memory ran out takes no block.
+TEST(ExceptionTest, WhatTakesNoBlock) {
+  const Exception exception(kovra_api::kovraErrorOutOfMemory);
+  const long before = sdk_test::HeapAllocations();
+  EXPECT_STREQ(exception.what(), "kovra_api::Exception 41: out of memory");
+  EXPECT_EQ(sdk_test::HeapAllocations(), before);
 }
 
 TEST(ExceptionTest, CopiesCarryCodeAndMessage) {

@@ -60,6 +60,8 @@ class KOVRA_API Exception : public std::exception {
 
   int GetCode() const;
   const String& GetMessage() const;
+  // The message; without one, the code and, for the library's codes, their words:
+  // "kovra_api::Exception 16: bad index".
   const char* what() const noexcept override;
 
  private:
