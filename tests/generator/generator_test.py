@@ -203,7 +203,7 @@ REFUSALS = [
      ["class B equivalence", "unknown namespace in 'kovra_x60::IdObject'"]),
     ("qualified and plain names in one text",
      [('"kovra60::IdObject"\nexports', '"kovra60::IdObject Thing"\nexports')],
-     ["class B equivalence", "mixes qualified and plain names"]),
+     ["class B equivalence", "'Thing' is no such name", "separated by single blanks"]),
     ("element class that is no qualified name", [('class = "kovra_t60::B"', 'class = "B"')],
      ["class A field Part", "names its one element class as ns::Class"]),
     ("plural of a field that is no list of elements", [('kind = "int"', 'kind = "int", plural = "Sizes"')],
@@ -450,10 +450,11 @@ class Catalogue(unittest.TestCase):
         self.assertEqual(lib.path, "/Schemas/KOVRASchema")
         self.assertIn("SetOwner", lib.object_members)
 
-    def test_the_catalogue_reads_only_public_headers_and_the_frame(self):
+    def test_the_catalogue_reads_only_public_headers_the_frame_and_its_capture_of_macros(self):
         root = GENERATOR.parent
         for path in catalogue.inputs():
-            self.assertTrue(path.is_relative_to(root / "sdk" / "include") or path.is_relative_to(root / "frame"), path)
+            self.assertTrue(any(path.is_relative_to(root / folder) for folder in ("sdk/include", "frame", "include"))
+                            or path == catalogue.MACROS, path)
         listed = subprocess.run([sys.executable, str(GENERATOR / "generate.py"), "--list-inputs"],
                                 capture_output=True, text=True, check=True)
         self.assertEqual(listed.stdout.split(), [str(p) for p in catalogue.inputs()])
@@ -511,9 +512,8 @@ class NamingRules(unittest.TestCase):
                  (names.source_file("core"), "src/core.cpp"),
                  (names.element_key("/Schemas/S", "Hole", "Sink", False), (True, "/Schemas/S:Hole:Sink")),
                  (names.element_key("/Schemas/S", "Hole", "Sink", True), (False, "Sink")),
-                 (names.registered_class_text("kovra60::Owner kovra60::Pool", {"kovra60": "/Schemas/K"}),
-                  (True, ["/Schemas/K:Owner", "/Schemas/K:Pool"])),
-                 (names.registered_class_text("legacy/isReplaceable", {}), (False, ["legacy/isReplaceable"]))]
+                 (names.class_words("kovra60::Owner kovra60::Pool"), [("kovra60", "Owner"), ("kovra60", "Pool")]),
+                 (names.class_words("legacy/isReplaceable"), [(None, "legacy/isReplaceable")])]
         for made, expected in cases:
             self.assertEqual(made, expected)
         self.assertEqual([names.is_identifier(n) for n in ("GetSize", "max-size", "class", "c m", "")],
