@@ -18,15 +18,14 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from kovragen import catalogue, emit, files, loader, model, names  # noqa: E402
 
 
-def outputs(schemas):
-    namespaces = list(dict.fromkeys(s.namespace for s in schemas))
-    texts = {names.public_header(ns): emit.header(ns, schemas, namespaces) for ns in namespaces}
-    for schema in schemas:
-        texts[names.source_file(schema.name)] = emit.source(schema, namespaces)
+def outputs(module):
+    texts = {names.public_header(ns.name): emit.header(ns, module) for ns in module.namespaces}
+    for schema in module.schemas:
+        texts[names.source_file(schema.name)] = emit.source(schema)
         texts[names.internal_header(schema.name)] = emit.internal_header(schema)
-    texts[names.startup_file()] = emit.startup(schemas, namespaces)
-    texts[names.version_script()] = emit.version_script(namespaces)
-    texts[names.facts_header()] = emit.facts(schemas)
+    texts[names.startup_file()] = emit.startup(module)
+    texts[names.version_script()] = emit.version_script(module)
+    texts[names.facts_header()] = emit.facts(module.schemas)
     return texts
 
 
@@ -44,8 +43,7 @@ def main(argv):
     if not args.schemas:
         parser.error("the schemas are missing")
     try:
-        schemas = loader.load(args.schemas)
-        written = outputs(schemas)
+        written = outputs(loader.load_module(args.schemas))
     except (model.DescriptionError, emit.EmitError) as error:
         print(f"generate.py: {error}", file=sys.stderr)
         return 1

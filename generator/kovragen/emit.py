@@ -47,12 +47,11 @@ def _after_base_uri(text):
     return f"{BASE_URI} {c_string(text)}"
 
 
-def narrow_class_text(schema, text):
-    """A registered class-naming text as a narrow C++ literal expression."""
-    qualified, words = names.registered_class_text(text, schema.paths)
-    if not qualified:
-        return c_string(words[0])
-    return ' " " '.join(_after_base_uri(w) for w in words)
+def narrow_class_text(text):
+    """A registered class-naming text (model.ClassText) as a narrow C++ literal expression."""
+    if not text.qualified:
+        return c_string(text.words[0])
+    return ' " " '.join(_after_base_uri(w) for w in text.words)
 
 
 def element_key(f):
@@ -67,8 +66,8 @@ def placeholders(f):
     values = {"N": wide(f.stored_name)}
     if f.kind_row.element:
         values["K"] = names.element_key_constant(f.owner.name, f.name)
-        values["C"] = narrow_class_text(f.owner.schema, f.element_class)
-        values["E"] = f.element_class
+        values["C"] = narrow_class_text(f.class_text)
+        values["E"] = f.element.cpp
     if f.kind_row.enumerated:
         values["ENUM"] = f.enum.cpp
         values["ENUMTEXTS"] = _enum_texts(f)
@@ -107,8 +106,8 @@ def _signature(member, values, qualifier=""):
 
 def _field_comment(f):
     kind = f"{f.kind} {f.enum.cpp}" if f.kind_row.enumerated else f.kind
-    if f.element_class:
-        kind += f" of {f.element_class}"
+    if f.element is not None:
+        kind += f" of {f.element.cpp}"
     acts = f", acts on \"{f.stored_name}\"" if f.stored_name != f.name else ""
     return f'  // "{f.name}": {kind}{acts}'
 
@@ -132,7 +131,7 @@ def _enum_declaration(e):
 def _class_declaration(cls):
     n = cls.name
     own = {"CLASS": n}
-    lines = [f'// {n}: XML type "{cls.xml_type}"', f"class KOVRA_EXT_API {n} : public {cls.base} {{", " public:"]
+    lines = [f'// {n}: XML type "{cls.xml_type}"', f"class KOVRA_EXT_API {n} : public {cls.base_class.cpp} {{", " public:"]
     lines += [f"  {fill(m, own)}" for m in families.CLASS_PUBLIC]
     for f in cls.fields:
         values = placeholders(f)
@@ -145,29 +144,9 @@ def _class_declaration(cls):
     return "\n".join(lines)
 
 
-def _ordered_classes(classes):
-    """Bases before the classes derived from them; otherwise in description order."""
-    done, ordered = set(), []
-    by_cpp = {c.cpp: c for c in classes}
-
-    def visit(cls):
-        if cls.cpp in done:
-            return
-        if cls.base in by_cpp:
-            visit(by_cpp[cls.base])
-        done.add(cls.cpp)
-        ordered.append(cls)
-
-    for cls in classes:
-        visit(cls)
-    return ordered
-
-
-def header(namespace, schemas, namespaces):
-    own = [s for s in schemas if s.namespace == namespace]
-    classes = [c for s in own for c in s.classes]
-    enums = [e for s in own for e in s.enums]
-    out = [f"#pragma once\n\n{banner(own)}",
+def header(namespace, module):
+    """The public header of a namespace (model.Namespace) of the module."""
+    out = [f"#pragma once\n\n{banner(namespace.schemas)}",
            "#include <kovra60/Enumerations.h>",
            "#include <kovra60/LibraryClasses.h>",
            "#include <kovra_api/Array.h>",
@@ -180,23 +159,19 @@ def header(namespace, schemas, namespaces):
            "",
            '#include "kovraExtensions/Export.h"']
     # Namespaces generated before this one may hold its element classes.
-    position = namespaces.index(namespace)
-    out += [f'#include "{names.public_include(ns)}"' for ns in namespaces[:position]]
+    position = module.namespaces.index(namespace)
+    out += [f'#include "{names.public_include(ns.name)}"' for ns in module.namespaces[:position]]
     # The element classes of later namespaces are declared here, so that the module's order of
     # schemas does not limit which class may be an element class.
-    later = namespaces[position + 1:]
-    for ns in later:
-        declared = sorted({f.element_class.rpartition("::")[2] for c in classes for f in c.fields
-                           if f.element_class and f.element_class.rpartition("::")[0] == ns})
-        if declared:
-            out.append(f"\nnamespace {ns} {{\n" + "".join(f"class {c};\n" for c in declared) + "}")
-    out.append(f"\nnamespace {namespace} {{\n")
-    out += [f"class {c.name};" for c in classes]
-    for e in enums:
+    for ns, declared in namespace.forward.items():
+        out.append(f"\nnamespace {ns} {{\n" + "".join(f"class {c};\n" for c in declared) + "}")
+    out.append(f"\nnamespace {namespace.name} {{\n")
+    out += [f"class {c.name};" for s in namespace.schemas for c in s.classes]
+    for e in namespace.enums:
         out.append("\n" + _enum_declaration(e))
-    for cls in _ordered_classes(classes):
+    for cls in namespace.classes:
         out.append("\n" + _class_declaration(cls))
-    out.append(f"\n}}  // namespace {namespace}\n")
+    out.append(f"\n}}  // namespace {namespace.name}\n")
     return "\n".join(out)
 
 
@@ -247,12 +222,11 @@ CLASS_LEGEND = ("// Class row: schema, name, XML type, make function, base class
 
 def _field_row(f):
     kind = f.kind_row
-    schema = f.owner.schema
     if kind.enumerated:
         code, kind_id = "0", f"&{names.cpp_name(f.enum.namespace, f.enum.kind_id)}"
     else:
         code, kind_id = f"kovra_api::{kind.constant}", "nullptr"
-    field_class = narrow_class_text(schema, f.field_class) if f.field_class is not None else "nullptr"
+    field_class = narrow_class_text(f.class_text) if f.class_text is not None else "nullptr"
     default = c_string(f.default) if f.default is not None else "nullptr"
     order = names.facet_table(f.owner.name, f.name) if f.facets is not None else "nullptr"
     allowed = f.allowed_table if f.allowed_table is not None else "nullptr"
@@ -278,7 +252,7 @@ def _class_members(cls):
            f"  InitData({names.class_id(made)});",
            "  kovra_frame::AttachToOwner(*this, owner);",
            "}",
-           f"{n}::{n}(const {n}&) : {cls.base}() {{}}",
+           f"{n}::{n}(const {n}&) : {cls.base_class.cpp}() {{}}",
            f"{n}::~{n}() {{}}",
            f"{n}& {n}::operator=(const {n}&) {{ return *this; }}"]
     for f in cls.fields:
@@ -293,7 +267,7 @@ def _class_members(cls):
 
 def _class_registration(cls):
     """The factory, the field tables, the class row and the descriptor initializer."""
-    n, made, schema = cls.name, _made(cls), cls.schema
+    n, made = cls.name, _made(cls)
     if cls.alias_of is None:
         out = [f"static kovra_api::Object* {names.factory(n)}() {{ return new {n}(); }}"]
     else:  # the alias makes objects of the class it stands for
@@ -311,12 +285,12 @@ def _class_registration(cls):
         out += [_field_row(f) for f in cls.fields]
         out.append("};")
         fields = names.fields_table(n)
-    equivalence = narrow_class_text(schema, cls.equivalence) if cls.equivalence else "nullptr"
+    equivalence = narrow_class_text(cls.equivalence_text) if cls.equivalence_text is not None else "nullptr"
     abstract = cls.abstract if cls.abstract is not None else -1
     row = names.class_row(n)
     out.append(f"static const kovra_frame::ClassRow {row} = {{")
     out.append(f"  &{names.schema_identity()}, {c_string(n)}, {c_string(cls.xml_type)}, "
-               f"{names.factory(made)}, {narrow_class_text(schema, cls.registered_base)},")
+               f"{names.factory(made)}, {narrow_class_text(cls.base_text)},")
     out.append(f"  {equivalence}, {abstract}, {int(cls.deprecated)}, {fields}, {len(cls.fields)}}};")
     out.append(f"int {names.initializer(n)}(void* record) {{ return kovra_frame::Describe(record, {row}, "
                f"{names.class_id(n)}); }}")
@@ -327,12 +301,15 @@ def _class_definitions(cls):
     return "\n".join(_class_members(cls) + [""] + _class_registration(cls))
 
 
-def source(schema, namespaces):
+def source(schema):
     out = [banner([schema]), "#include <kovra_api/Constants.h>",
            "#include <kovra_api/Object.h>", "#include <kovra_api/String.h>", ""]
-    out += [f'#include "{names.public_include(ns)}"' for ns in namespaces]
+    out += [f'#include "{names.public_include(ns.name)}"' for ns in schema.module.namespaces]
     out += ['#include "frame/Enumerations.h"', '#include "frame/Members.h"', '#include "frame/Registration.h"',
-            f'#include "{names.internal_header(schema.name)}"', "", f"namespace {schema.namespace} {{", ""]
+            f'#include "{names.internal_header(schema.name)}"']
+    # The value tables of the enumerations of the namespace's other descriptions that its fields use.
+    out += [f'#include "{names.internal_header(other.name)}"' for other in schema.enum_schemas]
+    out += ["", f"namespace {schema.namespace} {{", ""]
     uri = f'u"" {_after_base_uri(schema.uri_path)}'
     out.append(f"static const kovra_frame::SchemaIdentity {names.schema_identity()} = "
                f"{{{wide(schema.version)}, {uri}, {wide(schema.prefix)}}};")
@@ -360,13 +337,14 @@ def internal_header(schema):
 # Start-up and exports
 
 
-def startup(schemas, namespaces):
+def startup(module):
+    schemas = module.schemas
     out = [banner(schemas),
            "// The static objects of all schemas, in start-up order: per schema its enumerations (each",
            "// field-kind id, then its value objects) and then its link nodes. One translation unit fixes",
            "// the order of construction, and destruction runs in exact reverse.", "",
            "#include <kovra_api/EnumBase.h>", "#include <kovra_api/LinkNode.h>", ""]
-    out += [f'#include "{names.public_include(ns)}"' for ns in namespaces]
+    out += [f'#include "{names.public_include(ns.name)}"' for ns in module.namespaces]
     out += [f'#include "{names.internal_header(s.name)}"' for s in schemas]
     for schema in schemas:
         out.append(f"\n// {schema.name}\nnamespace {schema.namespace} {{")
@@ -380,9 +358,9 @@ def startup(schemas, namespaces):
     return "\n".join(out) + "\n"
 
 
-def version_script(namespaces):
+def version_script(module):
     lines = ["{", "  global:", '    extern "C++" {']
-    for ns in namespaces:
+    for ns in (n.name for n in module.namespaces):
         # The run-time type information goes with the virtual tables, so that applications can
         # dynamic_cast to the module's classes.
         lines += [f"      {ns}::*;", f"      vtable?for?{ns}::*;", f"      typeinfo?for?{ns}::*;",

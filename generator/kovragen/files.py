@@ -6,15 +6,22 @@ that the new one leaves out (a schema taken out of the module) is removed, so th
 or source stays in the build tree. Only files of that list are ever removed.
 """
 
+import sys
 from pathlib import Path
 
 MANIFEST = ".outputs"
 
 
 def _listed(out):
+    """The files of the last write; a list that is not UTF-8 text (damaged) lists nothing, with a
+    warning: it is written anew."""
     try:
-        return (out / MANIFEST).read_text(encoding="utf-8").splitlines()
+        return (out / MANIFEST).read_bytes().decode("utf-8").split("\n")
     except FileNotFoundError:
+        return []
+    except UnicodeDecodeError:
+        print(f"warning: {out / MANIFEST} is damaged (not UTF-8 text); the files it listed are not removed",
+              file=sys.stderr)
         return []
 
 
@@ -45,7 +52,7 @@ def write(out, files):
     try:
         for relative, text in files.items():
             path = out / relative
-            if path.is_file() and path.read_text(encoding="utf-8") == text:
+            if path.is_file() and path.read_bytes() == text.encode("utf-8"):  # a damaged file differs
                 continue
             path.parent.mkdir(parents=True, exist_ok=True)
             temporary = path.with_name(path.name + ".tmp")
@@ -61,8 +68,8 @@ def write(out, files):
     for temporary, path in pending:
         temporary.replace(path)
     for relative in _listed(out):
-        if relative not in files:
+        if relative and relative not in files:
             _remove(out, relative)
     manifest = "".join(f"{relative}\n" for relative in files)
-    if not (out / MANIFEST).is_file() or (out / MANIFEST).read_text(encoding="utf-8") != manifest:
+    if not (out / MANIFEST).is_file() or (out / MANIFEST).read_bytes() != manifest.encode("utf-8"):
         _replace(out / MANIFEST, manifest)

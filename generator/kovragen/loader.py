@@ -26,11 +26,17 @@ def library():
     return _library
 
 
-def load(paths):
-    """Loads, checks and names the schemas of the given files, in the given (start-up) order."""
+def load_module(paths):
+    """The module of the schemas of the given files, in the given (start-up) order: loaded, checked,
+    linked and named."""
     lib = library()
     schemas = shape.load(paths, lib)
     claim.claim(schemas, lib)
-    resolve.resolve(schemas, lib)
-    members.name(schemas, lib)
-    return schemas
+    module = resolve.resolve(schemas, lib)
+    members.name(module, lib)
+    return module
+
+
+def load(paths):
+    """The schemas of load_module, in start-up order."""
+    return load_module(paths).schemas

@@ -16,7 +16,8 @@ import re
 
 from .model import fail
 
-# C++17 keywords and alternative tokens: a derived name must be none of them.
+# The keywords and alternative tokens of C++17 to C++23, and the identifiers with a special meaning
+# where a declaration begins (final, override, import, module): a derived name is none of them.
 KEYWORDS = frozenset("""
     alignas alignof and and_eq asm auto bitand bitor bool break case catch char char16_t char32_t
     class compl const const_cast constexpr continue decltype default delete do double dynamic_cast
@@ -25,21 +26,33 @@ KEYWORDS = frozenset("""
     reinterpret_cast return short signed sizeof static static_assert static_cast struct switch
     template this thread_local throw true try typedef typeid typename union unsigned using virtual
     void volatile wchar_t while xor xor_eq
+    char8_t concept consteval constinit co_await co_return co_yield requires
+    final override import module
 """.split())
 
 _IDENTIFIER = re.compile(r"[A-Za-z_][A-Za-z0-9_]*\Z")
 
 
+def is_reserved(name):
+    """A name the language keeps for the compiler and its library: with a double underscore, or an
+    underscore and a capital first (__GNUC__, _Size)."""
+    return "__" in name or bool(re.match(r"_[A-Z]", name))
+
+
 def is_identifier(name):
-    """A C++ identifier that is no keyword: is_identifier("GetMaxSize") is True, "max-size" and
-    "class" are not."""
-    return isinstance(name, str) and bool(_IDENTIFIER.match(name)) and name not in KEYWORDS
+    """A C++ identifier that is no keyword and no reserved name: is_identifier("GetMaxSize") is True,
+    "max-size", "class" and "__GNUC__" are not."""
+    return (isinstance(name, str) and bool(_IDENTIFIER.match(name)) and name not in KEYWORDS
+            and not is_reserved(name))
 
 
-def check_identifier(where, what, name):
-    """Refuses a derived name that is no identifier (see is_identifier)."""
+def check_identifier(where, what, name, reserved=None):
+    """Refuses a derived name that is no identifier (see is_identifier), or that the compiler sees
+    as something else: a name of reserved ({name: what it is}, catalogue.Library.reserved)."""
     if not is_identifier(name):
-        fail(where, f"{what} {name!r} is no C++ identifier (or is a keyword)")
+        fail(where, f"{what} {name!r} is no C++ identifier (or is a keyword or a reserved name)")
+    if reserved is not None and name in reserved:
+        fail(where, f"{what} {name!r} is {reserved[name]}, which the compiler does not see as the name")
 
 
 def upper_first(text):
@@ -164,16 +177,6 @@ def qualified_name(path, name):
     """The registered name of a class after the base URI: (/Schemas/KOVRASchema, IdObject) ->
     /Schemas/KOVRASchema:IdObject."""
     return f"{path}:{name}"
-
-
-def registered_class_text(text, paths):
-    """The registered text of a class-naming text (checked before): (True, [each qualified word as
-    a qualified_name, each to follow the base URI]), or (False, [text]) for a plain text, which is
-    registered as written."""
-    words = class_words(text)
-    if words[0][0] is None:
-        return False, [text]
-    return True, [qualified_name(paths[ns], name) for ns, name in words]
 
 
 def element_key(path, cls, element, bare):

@@ -2,6 +2,7 @@
 description states goes into the model here; the rows are read nowhere else."""
 
 import tomllib
+import unicodedata
 from pathlib import Path
 
 from . import families, names
@@ -18,7 +19,7 @@ FIELD_KEYS = {"name", "kind", "class", "enum", "allowed", "required", "default",
 
 
 def _type(value):
-    return {str: "a text", bool: "a boolean", int: "a number", float: "a number", list: "an array",
+    return {str: "a text", bool: "a boolean", int: "a whole number", float: "a decimal number", list: "an array",
             dict: "a table"}.get(type(value), type(value).__name__)
 
 
@@ -51,12 +52,15 @@ def _texts(where, row, key):
 
 def text_fault(text):
     """What keeps a text from going into the generated C++ as written, in a literal or a comment, or
-    None: the one rule for every text the emitter writes. A control character would break the
-    source or cut the registered text; "??" would begin a trigraph, which the module's warnings
-    refuse in a literal and in a comment alike."""
-    control = next((c for c in text if ord(c) < 0x20 or ord(c) == 0x7F), None)
+    None: the one rule for every text the emitter writes. A control character (C0, DEL or C1) would
+    break the source or cut the registered text; a format character (the bidirectional controls
+    among them, which the compilers' bidi warnings refuse) would make the source read otherwise
+    than it compiles; "??" would begin a trigraph, which the module's warnings refuse in a literal
+    and in a comment alike."""
+    control = next((c for c in text if unicodedata.category(c) in ("Cc", "Cf")), None)
     if control is not None:
-        return f"the control character U+{ord(control):04X}"
+        what = "control" if unicodedata.category(control) == "Cc" else "format (or bidirectional control)"
+        return f"the {what} character U+{ord(control):04X}"
     if "??" in text:
         return '"??" (a trigraph would begin there)'
     return None
@@ -90,9 +94,13 @@ def _read(path):
         raise DescriptionError(f"{str(path)!r}: the file's path holds {fault}")
     try:
         text = path.read_bytes().decode("utf-8")
+        if text.startswith("\ufeff"):
+            raise DescriptionError(f"{path}: begins with a byte-order mark; write the file as UTF-8 without one")
         data = tomllib.loads(text)
     except UnicodeDecodeError as error:
         raise DescriptionError(f"{path}: not UTF-8 text ({error.reason} at byte {error.start})") from error
+    except RecursionError as error:
+        raise DescriptionError(f"{path}: arrays or tables nested too deeply to read") from error
     except (OSError, tomllib.TOMLDecodeError) as error:
         raise DescriptionError(f"{path}: {error}") from error
     _check_keys(str(path), data, {"schema", "enum", "class"}, ("schema",))
@@ -104,9 +112,9 @@ def _read(path):
 
 def _load_one(path, lib):
     data = _read(path)
-    schema, abstract_default = _schema(path, data["schema"])
+    schema, abstract_default = _schema(path, data["schema"], lib)
     for index, erow in enumerate(data.get("enum", []), 1):
-        schema.enums.append(_enum(schema, index, erow))
+        schema.enums.append(_enum(schema, index, erow, lib))
     for index, crow in enumerate(data.get("class", []), 1):
         schema.classes.append(_class(schema, index, crow, abstract_default, lib))
     seen = set()
@@ -122,17 +130,17 @@ def _load_one(path, lib):
     return schema
 
 
-def _schema(path, row):
+def _schema(path, row, lib):
     """The schema of the [schema] table, and its default for abstract."""
     where = f"{path} [schema]"
     _check_keys(where, row, SCHEMA_KEYS,
                 ("name", "cpp_namespace", "version", "path", "prefix", "element_keys", "link_order"))
     for key in ("name", "cpp_namespace", "version", "path", "prefix", "element_keys"):
         expect(where, row, key, (str,), "a text")
-    expect(where, row, "exports", (int,), "a number")
+    expect(where, row, "exports", (int,), "a whole number")
     _plain_texts(where, row)
-    check_identifier(where, "name", row["name"])
-    check_identifier(where, "cpp_namespace", row["cpp_namespace"])
+    check_identifier(where, "name", row["name"], lib.reserved)
+    check_identifier(where, "cpp_namespace", row["cpp_namespace"], lib.reserved)
     if row["element_keys"] not in ("qualified", "bare"):
         fail(where, f"element_keys must be qualified or bare, not {row['element_keys']!r}")
     abstract_default = row.get("abstract_default")
@@ -143,7 +151,7 @@ def _schema(path, row):
     return schema, abstract_default
 
 
-def _enum(schema, index, erow):
+def _enum(schema, index, erow, lib):
     name = erow.get("name") if isinstance(erow, dict) else None
     where = f"{schema.path} enum {name if isinstance(name, str) else f'#{index}'}"
     _check_keys(where, erow, ENUM_KEYS, ("name", "values"))
@@ -152,7 +160,7 @@ def _enum(schema, index, erow):
     _plain_texts(where, erow)
     if not name.startswith("e") or not values or values[0] != "unset":
         fail(where, "an enumeration is named e<Enum> and its table starts with \"unset\"")
-    check_identifier(where, "enumeration", name)
+    check_identifier(where, "enumeration", name, lib.reserved)
     if len(set(values)) != len(values):
         fail(where, "the value table repeats a value")
     ns = schema.namespace
@@ -168,9 +176,9 @@ def _class(schema, index, crow, abstract_default, lib):
         expect(where, crow, key, (str,), "a text")
     expect(where, crow, "abstract", (int,), "0 or 1")
     expect(where, crow, "deprecated", (bool,), "true or false")
-    expect(where, crow, "exports", (int,), "a number")
+    expect(where, crow, "exports", (int,), "a whole number")
     _plain_texts(where, crow)
-    check_identifier(where, "class name", name)
+    check_identifier(where, "class name", name, lib.reserved)
     if not crow["xml_type"]:
         fail(where, "xml_type must not be empty")
     if crow.get("abstract", 0) not in (0, 1):
@@ -199,7 +207,7 @@ def _field(where, frow, owner, lib):
         expect(where, frow, key, (str,), "a text")
     for key in ("required", "deprecated"):
         expect(where, frow, key, (bool,), "true or false")
-    expect(where, frow, "default_entry", (int,), "a number")
+    expect(where, frow, "default_entry", (int,), "a whole number")
     _plain_texts(where, frow)
     if not frow["name"]:
         fail(where, "name must not be empty")
@@ -219,6 +227,8 @@ def _field(where, frow, owner, lib):
         for facet in _texts(where, frow, "facet_order"):
             if facet not in lib.facets:
                 fail(where, f"unknown facet {facet!r} in facet_order")
+            if lib.facets[facet] in facets:
+                fail(where, f"facet_order names {facet!r} twice")
             facets.append(lib.facets[facet])
     return Field(frow["name"], frow["kind"], kind, owner, field_class=frow.get("class"), enum_name=frow.get("enum"),
                  allowed_list=allowed if isinstance(allowed, str) else None,

@@ -3,6 +3,7 @@
 
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -203,7 +204,7 @@ REFUSALS = [
      ["class B equivalence", "unknown namespace in 'kovra_x60::IdObject'"]),
     ("qualified and plain names in one text",
      [('"kovra60::IdObject"\nexports', '"kovra60::IdObject Thing"\nexports')],
-     ["class B equivalence", "mixes qualified and plain names"]),
+     ["class B equivalence", "'Thing' is no such name", "separated by single blanks"]),
     ("element class that is no qualified name", [('class = "kovra_t60::B"', 'class = "B"')],
      ["class A field Part", "names its one element class as ns::Class"]),
     ("plural of a field that is no list of elements", [('kind = "int"', 'kind = "int", plural = "Sizes"')],
@@ -232,6 +233,86 @@ REFUSALS = [
      ["[schema]", "schema identity kovra_t60::kSchema is also the class of"]),
     ("class named after an element key", renamed_b("kAPartKey"),
      ["class A field Part", "element key kovra_t60::kAPartKey is also the class of"]),
+    # Facets, fields and members where they meet along the base chain and across families.
+    ("facet stated and left out of the facet order",
+     [('kind = "int" }', 'kind = "int", required = true, default = "1", facet_order = ["class"] }')],
+     ["class B field size", "facet_order leaves out required, default"]),
+    ("facet named twice in a facet order", [('kind = "int" }', 'kind = "int", facet_order = ["class", "class"] }')],
+     ["class B field size", "facet_order names 'class' twice"]),
+    ("library field registered again", [('{ name = "value", kind = "string" }', '{ name = "id", kind = "string" }'),
+                                        ("exports = 23", "exports = 23")],
+     ["class A field id", "the field 'id' is registered by kovra60::IdObject already (as string)"]),
+    ("base field registered again with another kind",
+     [('base = "kovra60::DescriptionObject"', 'base = "kovra_t60::A"'), ('name = "size", kind = "int"', 'name = "value", kind = "int"')],
+     ["class B field value", "registered by kovra_t60::A already (as string)"]),
+    ("derived member that hides a base member",
+     [('base = "kovra60::DescriptionObject"', 'base = "kovra_t60::A"'), ('name = "size", kind = "int"', 'name = "Value", kind = "int"')],
+     ["class B field Value", "GetValue would hide kovra_t60::A::GetValue"]),
+    ("ID reference and element whose members overload each other",
+     [('{ name = "Part", kind = "element", class = "kovra_t60::B" }', '{ name = "HolderRef", kind = "element", class = "kovra_t60::B" }')],
+     ["class A field HolderRef", "fields holderRef and HolderRef both give members named SetHolderRef"]),
+    ("ID reference and element of IdObject whose members are one",
+     [('{ name = "Part", kind = "element", class = "kovra_t60::B" }', '{ name = "HolderRef", kind = "element", class = "kovra60::IdObject" }')],
+     ["class A field HolderRef", "fields holderRef and HolderRef both give SetHolderRef(kovra60::IdObject*)"]),
+    ("acts_on an element field", [('{ name = "Part", kind = "element", class = "kovra_t60::B" }',
+                                   '{ name = "Part", kind = "element", class = "kovra_t60::B" }, '
+                                   '{ name = "Piece", kind = "element", class = "kovra_t60::B", acts_on = "Part" }'),
+                                  ("exports = 23", "exports = 27")],
+     ["class A field Piece", "acts_on serves no element field"]),
+    ("acts_on a field of another enumeration",
+     [('{ name = "value", kind = "string" }', '{ name = "value", kind = "enum", enum = "eUnit", class = "Unit", acts_on = "format" }')],
+     ["class A field value", "acts_on names 'format', a field of another enumeration"]),
+    # Names the compiler sees otherwise.
+    ("class named like a predefined macro", renamed_b("NULL"), ["class NULL", "'NULL' is a macro of g++"]),
+    ("class named like a macro of a GNU dialect", renamed_b("linux"), ["class linux", "a macro of g++ -std=gnu++17"]),
+    ("namespace named like a macro of a GNU dialect", [('cpp_namespace = "kovra_t60"', 'cpp_namespace = "unix"')],
+     ["[schema]", "cpp_namespace 'unix' is a macro of g++ -std=gnu++17"]),
+    ("class with a reserved name", renamed_b("__GNUC__"), ["class __GNUC__", "reserved name"]),
+    ("class named like the module's export macro", renamed_b("KOVRA_EXT_API"),
+     ["class KOVRA_EXT_API", "a macro of include/kovraExtensions/Export.h"]),
+    ("class named like a macro of the library", renamed_b("KOVRA_SCHEMAS_BASE_URI"),
+     ["a macro of sdk/include/kovra_api/Constants.h"]),
+    ("class named like a C++20 keyword", renamed_b("concept"), ["class concept", "keyword"]),
+    ("field whose members are fine but whose class is a C++20 keyword", renamed_b("char8_t"), ["class char8_t", "keyword"]),
+    ("class named like the library's namespace", renamed_b("kovra_api"),
+     ["class kovra_api", "a namespace of sdk/include/kovra_api"]),
+    ("class named like the frame's namespace", renamed_b("kovra_frame"), ["class kovra_frame", "a namespace of frame/"]),
+    ("class named like its own namespace", renamed_b("kovra_t60"), ["class kovra_t60", "a namespace of the module"]),
+    ("class named like a member of its own", renamed_b("GetSize"),
+     ["class GetSize", "also a member of kovra_t60::GetSize"]),
+    ("class named like a member of kovra_api::Object", renamed_b("InitData"),
+     ["class InitData", "also a member of kovra_api::Object"]),
+    ("class named like a library constant", [('cpp_namespace = "kovra_t60"', 'cpp_namespace = "kovra60"'),
+                                             ('"/Schemas/T"', '"/Schemas/KOVRASchema"'), ("kovra_t60::B", "kovra60::B")]
+     + renamed_b("kUserValueDataTypeValueCount")[:2],
+     ["class kUserValueDataTypeValueCount", "kovra60::kUserValueDataTypeValueCount is also the library list count"]),
+    ("class in the library's namespace named like a library class",
+     [('cpp_namespace = "kovra_t60"', 'cpp_namespace = "kovra60"'), ('"/Schemas/T"', '"/Schemas/KOVRASchema"'),
+      ("kovra_t60::B", "kovra60::B")] + renamed_b("Owner")[:2], ["class Owner", "kovra60::Owner is also the library class"]),
+    ("schema named after the start-up file", [('name = "t"', 'name = "startup"')],
+     ["[schema] name", "src/startup.cpp is also the start-up file"]),
+    ("namespace named after a hand-written header", [("kovra_t60", "Export")],
+     ["[schema] cpp_namespace", "include/kovraExtensions/Export.h is also a hand-written header"]),
+    # Texts the compiler reads otherwise.
+    ("bidirectional control in a text", [('xml_type = "BType"', 'xml_type = "B\u202eType"')],
+     ["class B", "xml_type holds the format (or bidirectional control) character U+202E"]),
+    ("bidirectional isolate in a default", [('class = "Unit"', 'class = "Unit", default = "mm\u2067"')],
+     ["class A field unit", "default holds the format (or bidirectional control) character U+2067"]),
+    ("C1 control in an enumeration value", [('"mm", "cm"', '"mm", "c\u0085m"')],
+     ["enum eUnit", "values holds the control character U+0085"]),
+    ("byte-order mark", [("\n[schema]", "\ufeff\n[schema]")], ["byte-order mark"]),
+    # Namespaces and their URIs.
+    ("two namespaces with one URI", [], ["u.toml [schema] path", "/Schemas/T of namespace kovra_u60 is namespace kovra_t60's too"],
+     [LATER.replace('"/Schemas/U"', '"/Schemas/T"')]),
+    ("namespace with the library's URI", [('"/Schemas/T"', '"/Schemas/KOVRASchema"')],
+     ["[schema] path", "of namespace kovra_t60 is the library's too"]),
+    # Shapes and the messages they give.
+    ("exports that is a decimal number", [("exports = 9", "exports = 9.0")],
+     ["class B", "exports must be a whole number, not a decimal number"]),
+    ("class text with a blank in a name", [('"kovra60::IdObject"\nexports', '"kovra60::IdObject Object"\nexports')],
+     ["class B equivalence", "'Object' is no such name"]),
+    ("arrays nested thousands deep", [("exports = 9", "exports = 9\ndeep = " + "[" * 5000 + "]" * 5000)],
+     ["nested too deeply"]),
 ]
 
 
@@ -293,14 +374,18 @@ class Refusals(unittest.TestCase):
                              ["include", "kovraExtensions", "kovra_t60.h", "src"])
 
 
-    def test_a_description_path_that_would_begin_a_trigraph_is_refused(self):
-        with tempfile.TemporaryDirectory() as folder:
-            path = Path(folder) / "t??=.toml"
-            path.write_text(VALID)
-            run = subprocess.run([sys.executable, str(GENERATOR / "generate.py"), "--list-outputs", str(path)],
-                                 capture_output=True, text=True)
-            self.assertEqual(run.returncode, 1)
-            self.assertIn("t??=.toml': the file's path holds \"??\"", run.stderr)
+    def test_a_description_path_that_the_banner_cannot_hold_is_refused(self):
+        cases = [("t??=.toml", "the file's path holds \"??\""),
+                 ("t\u2067.toml", "the file's path holds the format (or bidirectional control) character U+2067"),
+                 ("t\u009b.toml", "the file's path holds the control character U+009B")]
+        for name, message in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                path = Path(folder) / name
+                path.write_text(VALID)
+                run = subprocess.run([sys.executable, str(GENERATOR / "generate.py"), "--list-outputs", str(path)],
+                                     capture_output=True, text=True)
+                self.assertEqual(run.returncode, 1)
+                self.assertIn(f"{repr(name)[1:]}: {message}", run.stderr)  # after the folder
 
 
 class Writing(unittest.TestCase):
@@ -321,6 +406,22 @@ class Writing(unittest.TestCase):
                                      str(Path(folder) / "t.toml")], capture_output=True, text=True)
             written = {str(p.relative_to(out)) for p in out.rglob("*") if p.is_file()}
             self.assertEqual(written - {"src/kept.cpp", ".outputs"}, set(listed.stdout.split()))
+
+    def test_a_damaged_output_or_list_of_outputs_is_written_anew(self):
+        with tempfile.TemporaryDirectory() as folder:
+            out, run = run_generator(folder, [VALID, LATER])
+            self.assertEqual(run.returncode, 0, run.stderr)
+            written = {p: p.read_bytes() for p in out.rglob("*") if p.is_file()}
+            source, manifest = out / "src" / "t.cpp", out / ".outputs"
+            for damaged in (source, manifest):
+                damaged.write_bytes(b"\xff" + written[damaged][1:])
+            _, run = run_generator(folder, [VALID, LATER])
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertNotIn("Traceback", run.stderr)
+            self.assertIn(".outputs is damaged", run.stderr)
+            self.assertEqual({p: p.read_bytes() for p in out.rglob("*") if p.is_file()}, written)
+            _, run = run_generator(folder, [VALID, LATER])
+            self.assertEqual(run.stderr, "")
 
 
 # Texts next to everything that needs escaping or that would begin a trigraph, each written into a
@@ -351,6 +452,45 @@ class Compilation(unittest.TestCase):
                 with self.subTest(source.name):
                     built = subprocess.run([*compiler, *includes, str(source)], capture_output=True, text=True)
                     self.assertEqual(built.returncode, 0, built.stderr)
+
+
+UNUSUAL = sorted((Path(__file__).resolve().parent / "unusual").glob("*.toml"))
+
+
+class EndToEnd(unittest.TestCase):
+    """Unusual but valid descriptions (unusual/) compile, link, load and register what they state:
+    built into a module with the frame, loaded by the registry tool and checked as the shipped
+    module is (tests/schemas/registry_test.py)."""
+
+    @unittest.skipUnless(os.environ.get("KOVRA_TEST_TOOL"), "no registry tool given")
+    def test_unusual_descriptions_build_a_module_that_registers_what_they_state(self):
+        root = GENERATOR.parent
+        flags = shlex.split(os.environ.get("KOVRA_TEST_CXX_FLAGS", ""))
+        compiler = [os.environ["KOVRA_TEST_CXX"], "-std=c++17", "-fPIC", "-fvisibility=hidden", *flags]
+        ordered = sorted(UNUSUAL, key=lambda p: p.stem != "t")  # t first: u's class is its element class
+        with tempfile.TemporaryDirectory() as folder:
+            out = Path(folder) / "out"
+            run = subprocess.run([sys.executable, str(GENERATOR / "generate.py"), "--out", str(out),
+                                  *map(str, ordered)], capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            includes = [f"-I{p}" for p in (out, out / "include", root, root / "include", root / "sdk" / "include")]
+            objects = []
+            for source in [*sorted((out / "src").glob("*.cpp")), *sorted((root / "frame").glob("*.cpp"))]:
+                objects.append(Path(folder) / f"{source.stem}.o")
+                built = subprocess.run([*compiler, *includes, "-c", str(source), "-o", str(objects[-1])],
+                                       capture_output=True, text=True)
+                self.assertEqual(built.returncode, 0, built.stderr)
+            module = Path(folder) / "libunusual.so"
+            linked = subprocess.run([*compiler, "-shared", *shlex.split(os.environ.get("KOVRA_TEST_LINK_FLAGS", "")),
+                                     f"-Wl,--version-script={out / 'kovraExtensions.map'}", "-o", str(module),
+                                     *map(str, objects), os.environ["KOVRA_TEST_SDK"]], capture_output=True, text=True)
+            self.assertEqual(linked.returncode, 0, linked.stderr)
+            checked = subprocess.run([sys.executable, str(root / "tests" / "schemas" / "registry_test.py"),
+                                      os.environ["KOVRA_TEST_TOOL"], str(module),
+                                      str(root / "sdk" / "include" / "kovra_api" / "Constants.h"), *map(str, ordered)],
+                                     capture_output=True, text=True)
+            self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+            self.assertIn("4 classes checked, 0 problems", checked.stdout)
 
 
 class Emission(unittest.TestCase):
@@ -450,13 +590,35 @@ class Catalogue(unittest.TestCase):
         self.assertEqual(lib.path, "/Schemas/KOVRASchema")
         self.assertIn("SetOwner", lib.object_members)
 
-    def test_the_catalogue_reads_only_public_headers_and_the_frame(self):
+    def test_the_catalogue_reads_only_public_headers_the_frame_and_its_capture_of_macros(self):
         root = GENERATOR.parent
         for path in catalogue.inputs():
-            self.assertTrue(path.is_relative_to(root / "sdk" / "include") or path.is_relative_to(root / "frame"), path)
+            self.assertTrue(any(path.is_relative_to(root / folder) for folder in ("sdk/include", "frame", "include"))
+                            or path == catalogue.MACROS, path)
         listed = subprocess.run([sys.executable, str(GENERATOR / "generate.py"), "--list-inputs"],
                                 capture_output=True, text=True, check=True)
         self.assertEqual(listed.stdout.split(), [str(p) for p in catalogue.inputs()])
+
+
+class ReservedNames(unittest.TestCase):
+    def test_the_capture_of_macros_holds_what_the_compilers_here_define(self):
+        headers, macros = catalogue.read_macros()
+        self.assertEqual(headers, catalogue.standard_headers(catalogue.name_headers()))
+        reserved = loader.library().reserved
+        self.assertEqual([m for m in macros if m not in reserved], [])
+        self.assertEqual([reserved.get(n, "")[:10] for n in ("NULL", "linux", "unix", "offsetof")], ["a macro of"] * 4)
+        if all(shutil.which(c) for c in catalogue.COMPILERS):
+            self.assertEqual(sorted(set(catalogue.capture(headers)) - set(macros)), [])
+        for name in ("__GNUC__", "_Tp", "a__b", "__cplusplus"):
+            self.assertFalse(names.is_identifier(name), name)
+        self.assertTrue(names.is_identifier("_tp"))
+
+    def test_the_names_of_the_library_frame_and_module_headers_are_reserved(self):
+        reserved = loader.library().reserved
+        for name in ("KOVRA_API", "KOVRA_EXT_API", "KOVRA_FRAME_FACETS", "KOVRA60_LIBRARY_CLASSES", "kovra_api",
+                     "kovra_frame", "module_facts", "std", "co_await", "requires", "char8_t"):
+            self.assertIn(name, reserved)
+        self.assertNotIn("kovra60", reserved)  # the library's namespace, which a schema may share
 
 
 class Imports(unittest.TestCase):
@@ -511,9 +673,8 @@ class NamingRules(unittest.TestCase):
                  (names.source_file("core"), "src/core.cpp"),
                  (names.element_key("/Schemas/S", "Hole", "Sink", False), (True, "/Schemas/S:Hole:Sink")),
                  (names.element_key("/Schemas/S", "Hole", "Sink", True), (False, "Sink")),
-                 (names.registered_class_text("kovra60::Owner kovra60::Pool", {"kovra60": "/Schemas/K"}),
-                  (True, ["/Schemas/K:Owner", "/Schemas/K:Pool"])),
-                 (names.registered_class_text("legacy/isReplaceable", {}), (False, ["legacy/isReplaceable"]))]
+                 (names.class_words("kovra60::Owner kovra60::Pool"), [("kovra60", "Owner"), ("kovra60", "Pool")]),
+                 (names.class_words("legacy/isReplaceable"), [(None, "legacy/isReplaceable")])]
         for made, expected in cases:
             self.assertEqual(made, expected)
         self.assertEqual([names.is_identifier(n) for n in ("GetSize", "max-size", "class", "c m", "")],

@@ -12,9 +12,10 @@ KOVRA_MAKE_PROGRAM (default: cmake, Ninja, found by cmake).
         tree's tool lists, with both libraries loaded from PREFIX by their SONAMEs, and loads the
         module by each of its three names.
 
-    install_test.py consumer PREFIX SOURCE BINARY CXX BUILD_TYPE CXXFLAGS LDFLAGS [PRELOAD]
-        Configures, builds and runs the client project SOURCE with CXX against PREFIX. PRELOAD:
-        the sanitizer runtime the libraries were built with, for a client built without it.
+    install_test.py consumer PREFIX SOURCE BINARY CXX DIALECT BUILD_TYPE CXXFLAGS LDFLAGS [PRELOAD]
+        Configures, builds and runs the client project SOURCE with CXX against PREFIX, in the
+        dialect DIALECT (c++17, gnu++17, c++20: -std=DIALECT). PRELOAD: the sanitizer runtime the
+        libraries were built with, for a client built without it.
 """
 
 import os
@@ -134,8 +135,9 @@ def standard_exports(library):
             f"{exported[0]!r}"] if exported else []
 
 
-def consumer(prefix, source, binary, cxx, build_type, cxxflags, ldflags, preload=None):
+def consumer(prefix, source, binary, cxx, dialect, build_type, cxxflags, ldflags, preload=None):
     shutil.rmtree(binary, ignore_errors=True)
+    standard = dialect.removeprefix("gnu++").removeprefix("c++")
     # The installed headers are read as the project's own (not as system headers), so that a
     # warning in them fails the client's build.
     configure = [CMAKE, "-S", source, "-B", binary,
@@ -143,7 +145,9 @@ def consumer(prefix, source, binary, cxx, build_type, cxxflags, ldflags, preload
                  f"-DCMAKE_CXX_COMPILER={cxx}", f"-DCMAKE_BUILD_TYPE={build_type}",
                  f"-DCMAKE_PREFIX_PATH={prefix}",
                  f"-DCMAKE_CXX_FLAGS={cxxflags} -Wall -Wextra -Werror",
-                 f"-DCMAKE_EXE_LINKER_FLAGS={ldflags}", "-DCMAKE_NO_SYSTEM_FROM_IMPORTED=ON"]
+                 f"-DCMAKE_EXE_LINKER_FLAGS={ldflags}", "-DCMAKE_NO_SYSTEM_FROM_IMPORTED=ON",
+                 f"-DCMAKE_CXX_STANDARD={standard}",
+                 f"-DCMAKE_CXX_EXTENSIONS={'ON' if dialect.startswith('gnu') else 'OFF'}"]
     if os.environ.get("KOVRA_MAKE_PROGRAM"):
         configure.append(f"-DCMAKE_MAKE_PROGRAM={os.environ['KOVRA_MAKE_PROGRAM']}")
     run(configure)
@@ -153,7 +157,10 @@ def consumer(prefix, source, binary, cxx, build_type, cxxflags, ldflags, preload
     if not package or not Path(package[0]).resolve().is_relative_to(Path(prefix).resolve()):
         print(f"find_package found kovraExtensions at {package}, not under {prefix}")
         return 1
-    run([CMAKE, "--build", binary])
+    built = run([CMAKE, "--build", binary, "--verbose"])
+    if f"-std={dialect}" not in built.stdout:
+        print(f"the client was not compiled with -std={dialect}")
+        return 1
     env = clean_environment()
     if preload:
         env["LD_PRELOAD"] = preload

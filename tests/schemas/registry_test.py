@@ -18,16 +18,15 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "generator"))
 from kovragen import loader, names  # noqa: E402
 
 
-def registered(text, paths, base_uri):
-    """The text the library holds for a class-naming description text."""
-    qualified, words = names.registered_class_text(text, paths)
-    return " ".join(base_uri + w if qualified else w for w in words)
+def registered(text, base_uri):
+    """The text the library holds for a registered class text (model.ClassText)."""
+    return " ".join(base_uri + w if text.qualified else w for w in text.words)
 
 
 def expected_class(cls, base_uri):
     schema = cls.schema
-    text = lambda t: registered(t, schema.paths, base_uri)
-    base = text(cls.registered_base)  # the stated text, else the base's name ("Object" for the root)
+    text = lambda t: registered(t, base_uri)
+    base = text(cls.base_text)  # the stated text, else the base's name ("Object" for the root)
     deprecated = cls.deprecated
     namespace = base_uri + schema.uri_path
     return {
@@ -39,7 +38,7 @@ def expected_class(cls, base_uri):
         "namespace": namespace,
         "prefix": schema.prefix,
         "base": base,
-        "equivalence": text(cls.equivalence) if cls.equivalence else "",
+        "equivalence": text(cls.equivalence_text) if cls.equivalence_text is not None else "",
         "abstract": cls.abstract,
         "deprecated": int(deprecated),
         "fields": [expected_field(f, text) for f in cls.fields],
@@ -54,7 +53,7 @@ def expected_field(f, text):
     return {
         "name": f.name,
         "kind": kind.code,  # an enumeration's id is checked separately
-        "class": text(f.field_class) if f.field_class is not None else None,
+        "class": text(f.class_text) if f.class_text is not None else None,
         "allowed": f.allowed_values,
         "length": kind.length,
         "required": int(f.required),
@@ -86,7 +85,8 @@ def main(tool, module, constants, *descriptions):
     if run.returncode != 0:
         print(run.stderr)
         return 1
-    registered = [json.loads(line) for line in run.stdout.splitlines()]
+    # JSON Lines end each record with "\n" alone: a registered text may hold U+2028 and the like.
+    registered = [json.loads(line) for line in run.stdout.split("\n") if line]
     problems = []
 
     # Library classes first, then the module's classes in link-node order, schema by schema.
