@@ -37,10 +37,11 @@ Object* AddSingleChild(Object& object, const char* elementClass, Name key) {
 // A failed read leaves no child, so only then is its result looked at.
 Object* GetChildAt(const Object& object, Name key, int index) {
   Object* child = nullptr;
-  const Result result = ReadChildren(object, key, [&](int count, Object* const* children) {
+  const String text = Text(key);
+  const Result result = ReadChildren(object, text, [&](int count, Object* const* children) {
     if (index >= 0 && index < count) child = children[index];
   });
-  if (child == nullptr) ThrowIfOutOfMemory(result);
+  if (child == nullptr) ThrowIfOutOfMemory(result, text);
   return child;
 }
 
@@ -48,21 +49,23 @@ Object* GetSingleChild(const Object& object, Name key) { return GetChildAt(objec
 
 int NumberOfChildren(const Object& object, Name key) {
   int number = 0;
+  const String text = Text(key);
   const Result result =
-      ReadChildren(object, key, [&](int count, Object* const*) { number = count; });
-  if (number == 0) ThrowIfOutOfMemory(result);
+      ReadChildren(object, text, [&](int count, Object* const*) { number = count; });
+  if (number == 0) ThrowIfOutOfMemory(result, text);
   return number;
 }
 
 void DeleteChildAt(Object& object, Name key, int index) {
   Object* child = nullptr;
   bool found = false;
-  const Result result = ReadChildren(object, key, [&](int count, Object* const* children) {
+  const String text = Text(key);
+  const Result result = ReadChildren(object, text, [&](int count, Object* const* children) {
     found = index >= 0 && index < count;
     if (found) child = children[index];
   });
   if (!found) {
-    ThrowIfOutOfMemory(result);
+    ThrowIfOutOfMemory(result, text);
     throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
   }
   ThrowIfOutOfMemory(object.DeleteElement(child));
@@ -73,7 +76,8 @@ void DeleteChildAt(Object& object, Name key, int index) {
 void DeleteChild(Object& object, Object* child) { ThrowIfOutOfMemory(object.DeleteElement(child)); }
 
 void DeleteChildren(Object& object, Name key) {
-  ThrowIfOutOfMemory(object.DeleteElementsByField(Text(key)));
+  const String text = Text(key);
+  ThrowIfOutOfMemory(object.DeleteElementsByField(text), text);
 }
 
 }  // namespace kovra_frame

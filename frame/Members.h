@@ -207,12 +207,13 @@ int NumberOfChildren(const Object& object, Name key);
 void DeleteChildAt(Object& object, Name key, int index);
 void DeleteChild(Object& object, Object* child);
 void DeleteChildren(Object& object, Name key);
-// The children filed under the key, handed to receive(count, children) in one call when the
-// read succeeds; the children are valid only during that call, so no array is built for them.
+// The children filed under the key (the caller's Text of it, kept to tell a refused block by),
+// handed to receive(count, children) in one call when the read succeeds; the children are valid
+// only during that call, so no array is built for them.
 template <class Receive>
-Result ReadChildren(const Object& object, Name key, Receive&& receive) {
+Result ReadChildren(const Object& object, const String& key, Receive&& receive) {
   return object.GetElementsByField(
-      Text(key),
+      key,
       [](void* context, int count, Object* const* children) {
         (*static_cast<Receive*>(context))(count, children);
       },
@@ -226,13 +227,15 @@ template <class E>
 void GetChildren(const Object& object, Name key, Array<E*>& out) {
   out.Clear();
   bool appended = false;
-  Result result = ReadChildren(object, key, [&](int count, Object* const* children) {
+  const String text = Text(key);
+  const Result result = ReadChildren(object, text, [&](int count, Object* const* children) {
     appended = out.Append(count, reinterpret_cast<E* const*>(children)) == count;
   });
   if (!appended) {
-    // A refused block throws: the library's, or the array's after a good read. Any other failed
-    // read appends nothing, through the same call.
-    if (result.Ok() || OutOfMemory(result)) ThrowOutOfMemory();
+    // A refused block throws: the array's after a good read, the library's or the key's. Any
+    // other failed read appends nothing, through the same call.
+    if (result.Ok()) ThrowOutOfMemory();
+    ThrowIfOutOfMemory(result, text);
     out.Append(0, nullptr);
   }
 }

@@ -19,4 +19,13 @@ inline void ThrowIfOutOfMemory(const kovra_api::Result& result) {
   if (result.HasError() && OutOfMemory(result)) ThrowOutOfMemory();
 }
 
+// The same for a call given a text the member built (an element key, too long to be kept inside
+// the string): one that lost its block is the member's own refused block, which the library
+// answers as a key it does not know.
+inline void ThrowIfOutOfMemory(const kovra_api::Result& result, const kovra_api::String& built) {
+  if (result.HasError() && (built.GetData() == nullptr || OutOfMemory(result))) {
+    ThrowOutOfMemory();
+  }
+}
+
 }  // namespace kovra_frame
