@@ -352,6 +352,8 @@ const std::vector<Member>& Members() {
   return members;
 }
 
+void PrintTo(const Member& member, std::ostream* out) { *out << member.name; }
+
 class RefusedBlocksTest : public FrameTest, public ::testing::WithParamInterface<Member> {};
 
 // Over every point, refusing that block alone and that block with every later one: absorbed, or
