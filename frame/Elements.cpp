@@ -1,4 +1,5 @@
-// Child elements: repeated and single children filed under the owning class's element key.
+// Child elements: repeated and single children filed under the owning class's element key. The
+// members with no error channel throw a refused block; any other failure keeps their answer.
 
 #include <kovra_api/Constants.h>
 
@@ -6,11 +7,13 @@
 
 namespace kovra_frame {
 
+// A refused block is thrown with its own code.
 void AttachToOwner(Object& object, Object* owner) {
   if (owner == nullptr) return;
   Result result = object.SetOwner(owner);
   if (result.HasError()) {
     object.InitData(0);
+    ThrowIfOutOfMemory(result);
     throw kovra_api::Exception(kovra_api::kovraErrorBadArgument, result.GetMessage());
   }
 }
@@ -31,11 +34,14 @@ Object* AddSingleChild(Object& object, const char* elementClass, Name key) {
   return AddChild(object, elementClass, key);
 }
 
+// A failed read leaves no child, so only then is its result looked at.
 Object* GetChildAt(const Object& object, Name key, int index) {
   Object* child = nullptr;
-  ReadChildren(object, key, [&](int count, Object* const* children) {
+  const String text = Text(key);
+  const Result result = ReadChildren(object, text, [&](int count, Object* const* children) {
     if (index >= 0 && index < count) child = children[index];
   });
+  if (child == nullptr) ThrowIfOutOfMemory(result, text);
   return child;
 }
 
@@ -43,25 +49,35 @@ Object* GetSingleChild(const Object& object, Name key) { return GetChildAt(objec
 
 int NumberOfChildren(const Object& object, Name key) {
   int number = 0;
-  ReadChildren(object, key, [&](int count, Object* const*) { number = count; });
+  const String text = Text(key);
+  const Result result =
+      ReadChildren(object, text, [&](int count, Object* const*) { number = count; });
+  if (number == 0) ThrowIfOutOfMemory(result, text);
   return number;
 }
 
 void DeleteChildAt(Object& object, Name key, int index) {
   Object* child = nullptr;
   bool found = false;
-  ReadChildren(object, key, [&](int count, Object* const* children) {
+  const String text = Text(key);
+  const Result result = ReadChildren(object, text, [&](int count, Object* const* children) {
     found = index >= 0 && index < count;
     if (found) child = children[index];
   });
-  if (!found) throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
-  object.DeleteElement(child);
+  if (!found) {
+    ThrowIfOutOfMemory(result, text);
+    throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
+  }
+  ThrowIfOutOfMemory(object.DeleteElement(child));
 }
 
 // One body behind every Delete<Elem>(<ElemClass>*): no key and no test; the library alone decides
 // what deleting that object means.
-void DeleteChild(Object& object, Object* child) { object.DeleteElement(child); }
+void DeleteChild(Object& object, Object* child) { ThrowIfOutOfMemory(object.DeleteElement(child)); }
 
-void DeleteChildren(Object& object, Name key) { object.DeleteElementsByField(Text(key)); }
+void DeleteChildren(Object& object, Name key) {
+  const String text = Text(key);
+  ThrowIfOutOfMemory(object.DeleteElementsByField(text), text);
+}
 
 }  // namespace kovra_frame

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "frame/OutOfMemory.h"
+
 namespace kovra_frame {
 
 namespace {
@@ -17,6 +19,14 @@ const char* Match(ValueTable table, const char* s) {
     if (std::strcmp(*entry, s) == 0) return *entry;
   }
   return nullptr;
+}
+
+// The kept text, from a text with data: a copy whose block the allocator refused has none, and
+// throws rather than leave an object that reads as built from no text.
+template <class Source>
+void Keep(kovra_api::String& text, const Source& s) {
+  text = s;
+  if (text.GetData() == nullptr) ThrowOutOfMemory();
 }
 
 }  // namespace
@@ -82,7 +92,7 @@ void EnumFromText(const char*& value, kovra_api::String& text, ValueTable table,
     return;
   }
   value = Match(table, s);
-  if (value == nullptr) text = s;
+  if (value == nullptr) Keep(text, s);
 }
 
 void EnumFromString(const char*& value, kovra_api::String& text, ValueTable table,
@@ -98,7 +108,7 @@ void EnumFromString(const char*& value, kovra_api::String& text, ValueTable tabl
     }
   }
   value = nullptr;
-  text = s;
+  Keep(text, s);
 }
 
 void EnumFromString(const char*& value, kovra_api::String& text, const EnumTexts& texts,
@@ -109,7 +119,7 @@ void EnumFromString(const char*& value, kovra_api::String& text, const EnumTexts
     return;
   }
   value = texts.Match(s);
-  if (value == nullptr) text = s;
+  if (value == nullptr) Keep(text, s);
 }
 
 int EnumSet(const char*& value, ValueTable table, const char* s) {
@@ -144,7 +154,11 @@ void EnumAssign(kovra_api::EnumBase& object, const kovra_api::String& s, const c
 void EnumCopy(const char*& value, kovra_api::String& text, const char* otherValue,
               const kovra_api::String& otherText) {
   value = otherValue;
-  text = otherText;
+  if (otherValue == nullptr && otherText.GetData() != nullptr) {
+    Keep(text, otherText);
+  } else {
+    text = otherText;
+  }
 }
 
 int EnumEqual(const char* firstValue, const kovra_api::String& firstText, const char* secondValue,

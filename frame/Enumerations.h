@@ -53,7 +53,8 @@ class EnumTexts {
 };
 
 // Construction from a character string: null selects "unset"; a table entry selects the table's
-// own string; any other text (the empty one included) keeps the text and no value.
+// own string; any other text (the empty one included) keeps the text and no value. Here and in the
+// copy, a kept text whose block the allocator refused throws Exception(kovraErrorOutOfMemory).
 void EnumFromText(const char*& value, kovra_api::String& text, ValueTable table, const char* s);
 
 // Construction from a library string: no data or an empty text selects "unset".

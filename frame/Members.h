@@ -15,6 +15,7 @@
 #include <kovra_api/String.h>
 
 #include "frame/Enumerations.h"
+#include "frame/OutOfMemory.h"
 #include "frame/Text.h"
 
 // The module's own instantiations (frame/Arrays.cpp).
@@ -39,11 +40,14 @@ void AttachToOwner(Object& object, Object* owner);
 // Value fields. Defined here, so that a generated member makes its library call itself rather
 // than through one more call of the module.
 
-// Integer, boolean and double getters: 0 unless the library stores a value; its result is dropped.
+// Integer, boolean and double getters: 0 unless the library stores a value; a refused block
+// throws. A failed read leaves the 0, so only a 0 has its result looked at: reading a stored value
+// costs one compare more than dropping the result.
 template <class T>
 inline T ReadNumber(const Object& object, Name name) {
   T value = 0;
-  object.GetAttributeValue(Text(name), value);
+  Result result = object.GetAttributeValue(Text(name), value);
+  if (value == 0) ThrowIfOutOfMemory(result);
   return value;
 }
 
@@ -56,7 +60,11 @@ inline Result Unset(Object& object, Name name) { return object.ResetAttributeVal
 inline String GetString(const Object& object, Name name) {
   // One named result, so that it is built in the caller's place and not copied on return.
   String value;
-  if (object.GetAttributeValue(Text(name), value).HasError()) value = String::EmptyString();
+  Result result = object.GetAttributeValue(Text(name), value);
+  if (result.HasError()) {
+    ThrowIfOutOfMemory(result);
+    value = String::EmptyString();
+  }
   return value;
 }
 
@@ -125,9 +133,10 @@ inline Result SetVector(Object& object, Name name, const kovra_api::Vector& valu
   return object.SetAttributeValue(Text(name), value);
 }
 
+// No data (the enumeration's "unset") unless the library stores a text; a refused block throws.
 inline String GetEnumText(const Object& object, Name name) {
   String text;
-  object.GetAttributeValue(Text(name), text);
+  ThrowIfOutOfMemory(object.GetAttributeValue(Text(name), text));
   return text;
 }
 
@@ -198,12 +207,13 @@ int NumberOfChildren(const Object& object, Name key);
 void DeleteChildAt(Object& object, Name key, int index);
 void DeleteChild(Object& object, Object* child);
 void DeleteChildren(Object& object, Name key);
-// The children filed under the key, handed to receive(count, children) in one call when the
-// read succeeds; the children are valid only during that call, so no array is built for them.
+// The children filed under the key (the caller's Text of it, kept to tell a refused block by),
+// handed to receive(count, children) in one call when the read succeeds; the children are valid
+// only during that call, so no array is built for them.
 template <class Receive>
-Result ReadChildren(const Object& object, Name key, Receive&& receive) {
+Result ReadChildren(const Object& object, const String& key, Receive&& receive) {
   return object.GetElementsByField(
-      Text(key),
+      key,
       [](void* context, int count, Object* const* children) {
         (*static_cast<Receive*>(context))(count, children);
       },
@@ -217,12 +227,17 @@ template <class E>
 void GetChildren(const Object& object, Name key, Array<E*>& out) {
   out.Clear();
   bool appended = false;
-  ReadChildren(object, key, [&](int count, Object* const* children) {
-    out.Append(count, reinterpret_cast<E* const*>(children));
-    appended = true;
+  const String text = Text(key);
+  const Result result = ReadChildren(object, text, [&](int count, Object* const* children) {
+    appended = out.Append(count, reinterpret_cast<E* const*>(children)) == count;
   });
-  // A failed read appends nothing, through the same call.
-  if (!appended) out.Append(0, nullptr);
+  if (!appended) {
+    // A refused block throws: the array's after a good read, the library's or the key's. Any
+    // other failed read appends nothing, through the same call.
+    if (result.Ok()) ThrowOutOfMemory();
+    ThrowIfOutOfMemory(result, text);
+    out.Append(0, nullptr);
+  }
 }
 
 }  // namespace kovra_frame

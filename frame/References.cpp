@@ -15,6 +15,27 @@ Result ReadList(const Object& object, Name name, References& list) {
   return object.GetAttributeValue(Text(name), list);
 }
 
+// The read for a member with no error channel: whether it succeeded; a refused block throws.
+bool ReadListOrThrow(const Object& object, Name name, References& list) {
+  const Result result = ReadList(object, name, list);
+  if (!result.HasError()) return true;
+  ThrowIfOutOfMemory(result);
+  return false;
+}
+
+// The write-back of a member with no error channel: a refused block throws, any other failure
+// leaves the list as it was stored.
+void WriteList(Object& object, Name name, const References& list) {
+  ThrowIfOutOfMemory(object.SetAttributeValue(Text(name), list));
+}
+
+// Appends to the caller's array, whose refused block throws (the array answers the count it had).
+template <class T>
+void AppendOrThrow(Array<T>& out, const T& item) {
+  const int count = out.GetCount();
+  if (out.Append(item) != count + 1) ThrowOutOfMemory();
+}
+
 bool InRange(const References& list, int index) { return index >= 0 && index < list.GetCount(); }
 
 Object* TargetOf(References& list, int index) { return list[index].GetHandle().GetObject(); }
@@ -52,7 +73,7 @@ Result EditURIAt(Object& object, Name name, int index, Edit edit) {
 
 String GetId(const Object& object, Name name) {
   kovra_api::Reference reference;
-  object.GetAttributeValue(Text(name), reference);
+  ThrowIfOutOfMemory(object.GetAttributeValue(Text(name), reference));
   return reference.GetString();
 }
 
@@ -62,23 +83,30 @@ int SetId(Object& object, Name name, const String& id) {
 
 int SetRef(Object& object, Name name, IdObject* target) {
   if (target == nullptr) {
-    object.ResetAttributeValue(Text(name));
-    return 1;
+    const Result result = object.ResetAttributeValue(Text(name));
+    return result.Ok() || !OutOfMemory(result);
   }
   return object.SetAttributeValue(Text(name), kovra_api::Reference(Handle(target))).Ok();
 }
 
-void Remove(Object& object, Name name) { object.ResetAttributeValue(Text(name)); }
+void Remove(Object& object, Name name) {
+  ThrowIfOutOfMemory(object.ResetAttributeValue(Text(name)));
+}
 
 IdObject* ResolveRef(Object& object, Name name, Configuration* configuration) {
   References resolved;
-  if (!object.ResolveAttributeValue(Text(name), resolved, configuration).Ok()) return nullptr;
+  const Result result = object.ResolveAttributeValue(Text(name), resolved, configuration);
+  if (result.HasError()) {
+    ThrowIfOutOfMemory(result);
+    return nullptr;
+  }
   if (resolved.GetCount() < 1) return nullptr;
   return static_cast<IdObject*>(TargetOf(resolved, 0));
 }
 
 // Lists of ID references: setters and adders answer 1 or 0, index errors throw (Get, Remove by
-// index) or answer null or 0, and a read that failed edits nothing. A null object designates
+// index) or answer null or 0, and a read that failed edits nothing; the members with no error
+// channel throw a refused block. A null object designates
 // nothing: it is neither added, nor stored into an entry, nor matched against the entries (an
 // entry holding only an id text has no object either, and must not be taken for it).
 
@@ -94,30 +122,30 @@ int AddRef(Object& object, Name name, IdObject* target) {
 String GetIdAt(const Object& object, Name name, int index) {
   if (index < 0) throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
   References list;
-  if (ReadList(object, name, list).HasError()) return String::EmptyString();
+  if (!ReadListOrThrow(object, name, list)) return String::EmptyString();
   if (index >= list.GetCount()) throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
   return list[index].GetString();
 }
 
 void GetIds(const Object& object, Name name, Array<String>& ids) {
   References list;
-  ReadList(object, name, list);
-  for (int i = 0; i < list.GetCount(); ++i) ids.Append(list[i].GetString());
+  ReadListOrThrow(object, name, list);
+  for (int i = 0; i < list.GetCount(); ++i) AppendOrThrow(ids, list[i].GetString());
 }
 
 int NumberOfIds(const Object& object, Name name) {
   References list;
-  if (ReadList(object, name, list).HasError()) return 0;
+  if (!ReadListOrThrow(object, name, list)) return 0;
   return list.GetCount();
 }
 
 void RemoveId(Object& object, Name name, const String& id) {
   References list;
-  if (ReadList(object, name, list).HasError()) return;
+  if (!ReadListOrThrow(object, name, list)) return;
   for (int i = 0; i < list.GetCount(); ++i) {
     if (list[i].GetString() == id) {
       list.RemoveAt(i);
-      object.SetAttributeValue(Text(name), list);
+      WriteList(object, name, list);
       return;
     }
   }
@@ -126,20 +154,20 @@ void RemoveId(Object& object, Name name, const String& id) {
 void RemoveIdAt(Object& object, Name name, int index) {
   if (index < 0) throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
   References list;
-  if (ReadList(object, name, list).HasError()) return;
+  if (!ReadListOrThrow(object, name, list)) return;
   if (index >= list.GetCount()) throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
   list.RemoveAt(index);
-  object.SetAttributeValue(Text(name), list);
+  WriteList(object, name, list);
 }
 
 void RemoveIdObject(Object& object, Name name, IdObject* target) {
   if (target == nullptr) return;
   References list;
-  if (ReadList(object, name, list).HasError()) return;
+  if (!ReadListOrThrow(object, name, list)) return;
   for (int i = 0; i < list.GetCount(); ++i) {
     if (TargetOf(list, i) == target) {
       list.RemoveAt(i);
-      object.SetAttributeValue(Text(name), list);
+      WriteList(object, name, list);
       return;
     }
   }
@@ -148,7 +176,11 @@ void RemoveIdObject(Object& object, Name name, IdObject* target) {
 IdObject* ResolveRefAt(Object& object, Name name, int index, Configuration* configuration) {
   if (index < 0) return nullptr;
   References resolved;
-  if (object.ResolveAttributeValue(Text(name), resolved, configuration).HasError()) return nullptr;
+  const Result result = object.ResolveAttributeValue(Text(name), resolved, configuration);
+  if (result.HasError()) {
+    ThrowIfOutOfMemory(result);
+    return nullptr;
+  }
   if (index >= resolved.GetCount()) return nullptr;
   return static_cast<IdObject*>(TargetOf(resolved, index));
 }
@@ -156,9 +188,9 @@ IdObject* ResolveRefAt(Object& object, Name name, int index, Configuration* conf
 void ResolveRefs(Object& object, Name name, Array<IdObject*>& targets,
                  Configuration* configuration) {
   References resolved;
-  object.ResolveAttributeValue(Text(name), resolved, configuration);
+  ThrowIfOutOfMemory(object.ResolveAttributeValue(Text(name), resolved, configuration));
   for (int i = 0; i < resolved.GetCount(); ++i) {
-    targets.Append(static_cast<IdObject*>(TargetOf(resolved, i)));
+    AppendOrThrow(targets, static_cast<IdObject*>(TargetOf(resolved, i)));
   }
 }
 
@@ -193,7 +225,7 @@ Result ResolveURI(Object& object, Name name, Handle& handle, Configuration* conf
 }
 
 // Lists of URI references: a bad index adds kovraErrorBadIndex to the read's result (the text
-// getter throws it); an edit answers the write-back's result.
+// getter throws it, and a refused block); an edit answers the write-back's result.
 
 Result AddURI(Object& object, Name name, const Handle& handle) {
   return object.AddAttributeValue(Text(name), kovra_api::Reference(handle));
@@ -217,7 +249,7 @@ Result GetURIAt(const Object& object, Name name, int index, Handle& handle) {
 String GetURITextAt(const Object& object, Name name, int index) {
   if (index < 0) throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
   References list;
-  ReadList(object, name, list);
+  ReadListOrThrow(object, name, list);
   if (index >= list.GetCount()) throw kovra_api::Exception(kovra_api::kovraErrorBadIndex);
   return list[index].GetString();
 }
@@ -237,7 +269,7 @@ Result DeleteURIAt(Object& object, Name name, int index) {
 
 int NumberOfURIs(const Object& object, Name name) {
   References list;
-  ReadList(object, name, list);
+  ReadListOrThrow(object, name, list);
   return list.GetCount();
 }
 
