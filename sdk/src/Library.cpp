@@ -35,12 +35,15 @@ std::string UnknownKinds(const ClassDescriptor& descriptor) {
 }
 
 // Whether the bases of the class, followed through the registry, lead back to it. The registry
-// holds no cycle (every class is tested so), so the walk ends.
+// holds no cycle (every class is tested so), so the walk ends: at a name of no class, at a text
+// that names none (the root "Object": every qualified name has a ':'), or at one of the library's
+// own classes, whose bases are the library's.
 bool ClosesACycle(const ClassDescriptor& descriptor, std::u16string_view qualified) {
   std::u16string_view base = internal::View(descriptor.GetBaseClass());
   while (base != qualified) {
+    if (base.find(u':') == std::u16string_view::npos) return false;
     const internal::ClassInfo* info = internal::FindClassInfo(base);
-    if (info == nullptr) return false;
+    if (info == nullptr || !info->descriptor->IsFromLinkNode()) return false;
     base = internal::View(info->descriptor->GetBaseClass());
   }
   return true;

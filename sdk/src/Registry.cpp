@@ -1,6 +1,8 @@
 #include "Registry.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "Text.h"
 #include "kovra_api/Constants.h"
@@ -172,6 +174,23 @@ void Rebind(const ClassInfo*& bound, const ClassInfo* cls) {
   if (old != nullptr && old->users_.fetch_sub(1, std::memory_order_acq_rel) == 1 && old->retired_) {
     delete old;
   }
+}
+
+// Names of one namespace differ at their end: the hash takes the length and the last 32 bytes
+// (16 units), a word at a time.
+std::size_t NameHash::operator()(std::u16string_view name) const {
+  const std::size_t size = name.size() * sizeof(char16_t);
+  const char* bytes = reinterpret_cast<const char*>(name.data());
+  std::uint64_t hash = 14695981039346656037ull ^ size;
+  std::uint64_t words[4] = {0, 0, 0, 0};
+  const std::size_t taken = size < sizeof words ? size : sizeof words;
+  std::memcpy(words, bytes + size - taken, taken);
+  for (const std::uint64_t word : words) hash = (hash ^ word) * 1099511628211ull;
+  return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
+bool NameEqual::operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 // Every entry of byId from 1 on that holds no class is a gap, unless a running initializer

@@ -127,10 +127,20 @@ class ClassInfo {
 // retired class goes with its last object.
 void Rebind(const ClassInfo*& bound, const ClassInfo* cls);
 
+// Qualified names share long namespace prefixes: they are hashed by their ends and compared as
+// bytes, not unit by unit.
+struct NameHash {
+  std::size_t operator()(std::u16string_view name) const;  // not noexcept: the map keeps the codes
+};
+struct NameEqual {
+  bool operator()(std::u16string_view a, std::u16string_view b) const noexcept;
+};
+
 struct Registry {
   bool libraryRegistered = false;
-  std::vector<std::unique_ptr<ClassInfo>> classes;             // registration order
-  std::unordered_map<std::u16string_view, ClassInfo*> byName;  // views of ClassInfo::qualified
+  std::vector<std::unique_ptr<ClassInfo>> classes;  // registration order
+  // Views of ClassInfo::qualified.
+  std::unordered_map<std::u16string_view, ClassInfo*, NameHash, NameEqual> byName;
   std::vector<ClassInfo*> byId;
   std::size_t ids =
       0;  // entries from 1 on of byId that hold a class: none missing, the next is new
