@@ -13,7 +13,9 @@ namespace kovra_api {
 // relocated as raw bytes when the storage grows or an element is removed. Lists cross the
 // library's interface in such arrays; whoever appends to an array does so through its own
 // virtual operations. When the allocator refuses a block the array keeps what it held: an Append
-// that needed the block answers the count it had, and the caller tells the failure by it.
+// that needed the block answers the count it had, and the caller tells the failure by it. A count
+// past INT_MAX is refused alike; growing leaves room for at most INT_MAX elements. The element
+// accessors (operator[], GetAt, SetAt) do not check their index: the caller does.
 template <class T>
 class Array {
  public:
