@@ -184,13 +184,14 @@ std::size_t NameHash::operator()(std::u16string_view name) const {
   std::uint64_t hash = 14695981039346656037ull ^ size;
   std::uint64_t words[4] = {0, 0, 0, 0};
   const std::size_t taken = size < sizeof words ? size : sizeof words;
-  std::memcpy(words, bytes + size - taken, taken);
+  if (taken != 0) std::memcpy(words, bytes + size - taken, taken);  // a text of none has no data
   for (const std::uint64_t word : words) hash = (hash ^ word) * 1099511628211ull;
   return static_cast<std::size_t>(hash ^ (hash >> 29));
 }
 
 bool NameEqual::operator()(std::u16string_view a, std::u16string_view b) const noexcept {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
 }
 
 // Every entry of byId from 1 on that holds no class is a gap, unless a running initializer
