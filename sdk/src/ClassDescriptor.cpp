@@ -298,7 +298,12 @@ int ClassDescriptor::IsDeprecated() const { return facts_->deprecated; }
 int ClassDescriptor::IsFromLinkNode() const { return facts_->fromLinkNode; }
 int ClassDescriptor::GetFieldCount() const { return static_cast<int>(facts_->fields.size()); }
 
+// An index outside the fields gives a field that reads as absent: no name, kind 0, no facets.
 const FieldDescriptor& ClassDescriptor::GetField(int index) const {
+  if (index < 0 || index >= GetFieldCount()) {
+    static const FieldDescriptor::Facts* const none = new FieldDescriptor::Facts;
+    return none->self;
+  }
   return facts_->fields[index]->self;
 }
 

@@ -1,5 +1,6 @@
 #include "kovra_api/Library.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,12 +21,41 @@ std::string Label(const ClassDescriptor& descriptor) {
   return internal::Narrow(descriptor.GetQualifiedName());
 }
 
+// Why a field's kind takes no value form, or "".
+std::string UnknownKinds(const ClassDescriptor& descriptor) {
+  std::string why;
+  for (int i = 0; i < descriptor.GetFieldCount(); ++i) {
+    const FieldDescriptor& field = descriptor.GetField(i);
+    if (internal::ShapeOf(field) != internal::Shape::kNone) continue;
+    why += why.empty() ? "" : ", ";
+    why += "field \"" + internal::Narrow(field.GetName()) + "\" has kind " +
+           std::to_string(field.GetKind()) + ", which is no field kind";
+  }
+  return why;
+}
+
+// Whether the bases of the class, followed through the registry, lead back to it. The registry
+// holds no cycle (every class is tested so), so the walk ends: at a name of no class, at a text
+// that names none (the root "Object": every qualified name has a ':'), or at one of the library's
+// own classes, whose bases are the library's.
+bool ClosesACycle(const ClassDescriptor& descriptor, std::u16string_view qualified) {
+  std::u16string_view base = internal::View(descriptor.GetBaseClass());
+  while (base != qualified) {
+    if (base.find(u':') == std::u16string_view::npos) return false;
+    const internal::ClassInfo* info = internal::FindClassInfo(base);
+    if (info == nullptr || !info->descriptor->IsFromLinkNode()) return false;
+    base = internal::View(info->descriptor->GetBaseClass());
+  }
+  return true;
+}
+
 // Why a described class cannot be registered, or 0; an accepted class gets its qualified name.
 // The texts are built only for a refusal.
 int Refusal(const ClassDescriptor& descriptor, int described, bool lost, short id, std::string& why,
             std::u16string& qualified) {
   if (described == 0) {
-    why = "class " + Label(descriptor) + " was refused: its descriptor initializer failed";
+    if (why.empty()) why = "its descriptor initializer failed";
+    why = "class " + Label(descriptor) + " was refused: " + why;
     return kovraErrorBadRegistration;
   }
   if (lost) {
@@ -49,17 +79,49 @@ int Refusal(const ClassDescriptor& descriptor, int described, bool lost, short i
     why = "class " + Label(descriptor) + " was refused: its initializer changed the class id";
     return kovraErrorBadRegistration;
   }
+  const std::string kinds = UnknownKinds(descriptor);
+  if (!kinds.empty()) {
+    why = "class " + Label(descriptor) + " was refused: " + kinds;
+    return kovraErrorBadRegistration;
+  }
   qualified = internal::QualifiedName(descriptor);
   if (internal::FindClassInfo(qualified) != nullptr) {
     why = "class " + Label(descriptor) + " is already registered";
     return kovraErrorDuplicateClass;
+  }
+  if (ClosesACycle(descriptor, qualified)) {
+    why = "class " + Label(descriptor) + " was refused: its base " +
+          internal::Narrow(descriptor.GetBaseClass()) + " leads back to it";
+    return kovraErrorBadRegistration;
+  }
+  return 0;
+}
+
+// Runs the node's initializer. One that throws has failed: the exception stops here, with its
+// text in why.
+int Describe(LinkNode* node, LinkRecord& record, std::string& why) {
+  const DescribeFunction describe = node->GetFunction();
+  if (describe == nullptr) return 0;
+  try {
+    return describe(&record);
+  } catch (const std::exception& e) {
+    why = std::string("its descriptor initializer threw: ") + e.what();
+  } catch (...) {
+    why = "its descriptor initializer threw";
   }
   return 0;
 }
 
 }  // namespace
 
+// A factory that calls Initialize runs inside a call that holds the registry's lookups; an
+// initializer that calls it has its class's id reserved, so the nested call registers the nodes
+// after it with other ids.
 Result Library::Initialize() {
+  if (internal::Making()) {
+    return Result(kovraErrorBadRegistration,
+                  "Initialize was called from a make function; nothing was registered");
+  }
   internal::Registry& registry = internal::TheRegistry();
   Result result;
   if (!registry.libraryRegistered) {
@@ -79,6 +141,16 @@ Result Library::Initialize() {
                     "the library's classes were not registered: the allocator refused a block");
     }
   }
+  // A node refused for a name that a node now gone held runs again, in its place in the chain.
+  std::size_t kept = 0;
+  for (internal::Registry::Duplicate& entry : registry.duplicates) {
+    if (internal::FindClassInfo(entry.qualified) == nullptr) {
+      entry.node->ran_ = false;
+    } else {
+      registry.duplicates[kept++] = std::move(entry);
+    }
+  }
+  registry.duplicates.resize(kept);
   for (LinkNode* node = LinkNodeAccess::First(); node != nullptr; node = node->next_) {
     if (node->ran_) continue;
     node->ran_ = true;
@@ -91,15 +163,18 @@ Result Library::Initialize() {
     auto descriptor = std::make_unique<ClassDescriptor>(id);
     descriptor->facts_->fromLinkNode = true;
     LinkRecord record = {node, descriptor.get(), nullptr};
-    const int described = node->describe_ != nullptr ? node->describe_(&record) : 0;
-
     std::string why;
+    registry.Reserve(id);
+    const int described = Describe(node, record, why);
+    registry.reserved.pop_back();
+
     std::u16string qualified;
     const int code =
         Refusal(*descriptor, described, descriptor->facts_->LostABlock(), id, why, qualified);
     if (code != 0) {
       result.AddError(Error(code, String(why.c_str())));
       if (record.classId != nullptr) *record.classId = kovraClassUnregistered;
+      if (code == kovraErrorDuplicateClass) registry.duplicates.push_back({node, qualified});
       continue;
     }
     // A descriptor that met problems is registered all the same; the result tells them.
@@ -134,8 +209,7 @@ const ClassDescriptor* Library::FindClass(short id) {
 
 Object* Library::CreateObject(const String& qualifiedName) {
   const internal::ClassInfo* info = internal::FindClassInfo(internal::View(qualifiedName));
-  if (info == nullptr || info->descriptor->GetMakeFunction() == nullptr) return nullptr;
-  return info->descriptor->GetMakeFunction()();
+  return info != nullptr ? internal::Make(*info) : nullptr;
 }
 
 }  // namespace kovra_api

@@ -54,6 +54,8 @@ LinkNode::~LinkNode() {
     if (logging) name = internal::Narrow(descriptor_->GetName());
     internal::TheRegistry().Remove(descriptor_);
     descriptor_ = nullptr;
+  } else if (ran_) {
+    internal::TheRegistry().Forget(this);  // it may wait to be offered again
   }
   if (logging) internal::Log("~LinkNode(" + name + ")");
 }

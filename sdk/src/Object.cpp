@@ -19,19 +19,22 @@ ClassData* Object::GetImplementation() const { return data_; }
 
 int Object::InitData(short classId) {
   if (internal::Logging()) internal::Log("InitData(" + std::to_string(classId) + ")");
-  data_->cls = internal::FindClassInfo(classId);
+  internal::Rebind(data_->cls, internal::FindClassInfo(classId));
   internal::IdChanged(this);
   return data_->cls != nullptr;
 }
 
 Object* Object::GetOwner() const { return data_->owner; }
 
+// A retired class's id may belong to another class by now.
 short Object::GetClassId() const {
-  return data_->cls != nullptr ? data_->cls->descriptor->GetId() : kovraClassUnregistered;
+  const ClassDescriptor* descriptor = GetDescriptor();
+  return descriptor != nullptr ? descriptor->GetId() : kovraClassUnregistered;
 }
 
 const ClassDescriptor* Object::GetDescriptor() const {
-  return data_->cls != nullptr ? data_->cls->descriptor : nullptr;
+  const internal::ClassInfo* cls = data_->cls;
+  return cls != nullptr && !cls->Retired() ? cls->descriptor : nullptr;
 }
 
 int Object::HasField(const String& nameOrKey, int lookup) const {

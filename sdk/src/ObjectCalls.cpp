@@ -31,11 +31,14 @@ Result NoClass(const String& nameOrKey) {
                  "an object without a registered class has no field " + Quoted(nameOrKey));
 }
 
+// A retired class has no fields: its objects are answered as objects without a class.
 Result UnknownField(const ClassInfo& cls, const String& name) {
+  if (cls.Retired()) return NoClass(name);
   return Failure(kovraErrorUnknownField, ClassName(&cls) + " has no field " + Quoted(name));
 }
 
 Result UnknownKey(const ClassInfo& cls, const String& key) {
+  if (cls.Retired()) return NoClass(key);
   return Failure(kovraErrorUnknownField, ClassName(&cls) + " has no element " + Quoted(key));
 }
 

@@ -227,8 +227,14 @@ bool CheckAttachment(const Object* child, const Object* owner, const char* opera
     failure = Failure(kovraErrorBadArgument, "SetOwner would make the object its own ancestor");
     return false;
   }
-  if (owner->GetImplementation()->cls == nullptr) {
+  const ClassInfo* ownerClass = owner->GetImplementation()->cls;
+  if (ownerClass == nullptr || ownerClass->Retired()) {
     failure = Failure(kovraErrorNoClass, "the owner has no registered class");
+    return false;
+  }
+  const ClassInfo* childClass = child->GetImplementation()->cls;
+  if (childClass != nullptr && childClass->Retired()) {
+    failure = Failure(kovraErrorNoClass, "the object's class is no longer registered");
     return false;
   }
   return true;
@@ -274,6 +280,7 @@ Object::~Object() {
   internal::ReleaseHandles(this);
   internal::Detach(this);
   internal::DestroyChildrenOf(this, *data_);
+  internal::Rebind(data_->cls, nullptr);
   delete data_;
 }
 
@@ -329,8 +336,7 @@ Result Object::AddElement(const String& elementClass, const String& key, Object*
   if (!internal::Takes(*info->field, childClass)) {
     return internal::NotTaken(data_->cls, key, childClass);
   }
-  const MakeFunction make = childClass->descriptor->GetMakeFunction();
-  Object* child = make != nullptr ? make() : nullptr;
+  Object* child = internal::Make(*childClass);
   if (child == nullptr) {
     return internal::Failure(
         kovraErrorOutOfMemory,

@@ -1,6 +1,8 @@
 #include "Registry.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "Text.h"
 #include "kovra_api/Constants.h"
@@ -92,6 +94,7 @@ const ClassInfo::Tables& ClassInfo::FirstUse() const { return Publish(Build()); 
 
 std::unique_ptr<ClassInfo::Tables> ClassInfo::Build() const {
   auto tables = std::make_unique<Tables>();
+  if (retired_) return tables;
   FollowBases(*tables);
   CollectFields(*tables);
   IndexFields(*tables);
@@ -164,14 +167,51 @@ void ClassInfo::ListAsWaiting() const {
 // Only while no other thread uses the library, as every change of the registry.
 void ClassInfo::Drop() const { delete tables_.exchange(nullptr, std::memory_order_relaxed); }
 
+void Rebind(const ClassInfo*& bound, const ClassInfo* cls) {
+  if (cls != nullptr) cls->users_.fetch_add(1, std::memory_order_relaxed);
+  const ClassInfo* old = bound;
+  bound = cls;
+  if (old != nullptr && old->users_.fetch_sub(1, std::memory_order_acq_rel) == 1 && old->retired_) {
+    delete old;
+  }
+}
+
+// Names of one namespace differ at their end: the hash takes the length and the last 32 bytes
+// (16 units), a word at a time.
+std::size_t NameHash::operator()(std::u16string_view name) const {
+  const std::size_t size = name.size() * sizeof(char16_t);
+  const char* bytes = reinterpret_cast<const char*>(name.data());
+  std::uint64_t hash = 14695981039346656037ull ^ size;
+  std::uint64_t words[4] = {0, 0, 0, 0};
+  const std::size_t taken = size < sizeof words ? size : sizeof words;
+  if (taken != 0) std::memcpy(words, bytes + size - taken, taken);  // a text of none has no data
+  for (const std::uint64_t word : words) hash = (hash ^ word) * 1099511628211ull;
+  return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
+bool NameEqual::operator()(std::u16string_view a, std::u16string_view b) const noexcept {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
+
+// Every entry of byId from 1 on that holds no class is a gap, unless a running initializer
+// reserved it.
 short Registry::NextFreeId() const {
-  if (ids + 1 < byId.size()) {  // a removed class left a gap
+  if (ids + 1 + reserved.size() < byId.size()) {  // a removed or refused class left a gap
     for (std::size_t id = 1; id < byId.size(); ++id) {
-      if (byId[id] == nullptr) return static_cast<short>(id);
+      if (byId[id] == nullptr &&
+          std::find(reserved.begin(), reserved.end(), id) == reserved.end()) {
+        return static_cast<short>(id);
+      }
     }
   }
   const std::size_t next = byId.empty() ? 1 : byId.size();
   return next <= 32767 ? static_cast<short>(next) : 0;
+}
+
+void Registry::Reserve(short id) {
+  if (static_cast<std::size_t>(id) >= byId.size()) byId.resize(id + 1, nullptr);
+  reserved.push_back(id);
 }
 
 ClassInfo* Registry::Add(ClassDescriptor* descriptor) {
@@ -205,10 +245,36 @@ void Registry::Remove(const ClassDescriptor* descriptor) {
     }
     for (const auto& other : classes) other->Removed(**it);
     waiting.erase(std::remove(waiting.begin(), waiting.end(), it->get()), waiting.end());
+    ClassInfo* removed = it->release();
     classes.erase(it);
+    removed->Drop();
+    removed->retired_ = true;
+    if (removed->users_.load(std::memory_order_acquire) == 0) delete removed;
     return;
   }
 }
+
+void Registry::Forget(const LinkNode* node) {
+  duplicates.erase(std::remove_if(duplicates.begin(), duplicates.end(),
+                                  [node](const Duplicate& entry) { return entry.node == node; }),
+                   duplicates.end());
+}
+
+namespace {
+thread_local int t_making = 0;
+}  // namespace
+
+Object* Make(const ClassInfo& cls) {
+  const MakeFunction make = cls.descriptor->GetMakeFunction();
+  if (make == nullptr) return nullptr;
+  struct Running {
+    Running() { ++t_making; }
+    ~Running() { --t_making; }
+  } running;
+  return make();
+}
+
+bool Making() { return t_making != 0; }
 
 Registry& TheRegistry() {
   static Registry* registry = new Registry;

@@ -12,6 +12,7 @@
 
 #include "Text.h"
 #include "kovra_api/ClassDescriptor.h"
+#include "kovra_api/LinkNode.h"
 #include "kovra_api/String.h"
 
 namespace kovra_api {
@@ -72,6 +73,12 @@ class ClassInfo {
   const std::vector<FieldInfo>& ElementFields() const;          // own class first, then the bases
   bool IsOrDerivesFrom(std::u16string_view qualifiedName) const;
 
+  // The objects bound to the class hold it: a class taken out of the registry while some still
+  // do is retired, not freed, and goes with the last of them (Rebind). A retired class has no
+  // fields, no elements and no bases, and the library answers its objects as objects without a
+  // class.
+  bool Retired() const { return retired_; }
+
   // What the registry tells a class of a change, while no other thread uses the library. Added
   // goes only to the classes whose chain ended at a name that named no class (Registry::waiting)
   // and says whether it still does.
@@ -93,6 +100,8 @@ class ClassInfo {
   const Tables& Publish(std::unique_ptr<Tables> built) const;
   void ListAsWaiting() const;
   void Drop() const;
+  friend struct Registry;
+  friend void Rebind(const ClassInfo*& bound, const ClassInfo* cls);
 
   // Made on first use: a class registered and never used costs no more than its descriptor.
   struct Tables {
@@ -108,12 +117,30 @@ class ClassInfo {
   // Null until first use and after a change; once set, never changed while threads read it.
   mutable std::atomic<const Tables*> tables_{nullptr};
   mutable bool waiting_ = false;  // listed in Registry::waiting; a first use sets it under its lock
+  // Counted whichever threads bind and destroy objects; only the last release reads retired_,
+  // which was set while no other thread used the library.
+  mutable std::atomic<long> users_{0};
+  bool retired_ = false;
+};
+
+// Binds an object's class slot to cls (null: unbound), letting go of the class it held: a
+// retired class goes with its last object.
+void Rebind(const ClassInfo*& bound, const ClassInfo* cls);
+
+// Qualified names share long namespace prefixes: they are hashed by their ends and compared as
+// bytes, not unit by unit.
+struct NameHash {
+  std::size_t operator()(std::u16string_view name) const;  // not noexcept: the map keeps the codes
+};
+struct NameEqual {
+  bool operator()(std::u16string_view a, std::u16string_view b) const noexcept;
 };
 
 struct Registry {
   bool libraryRegistered = false;
-  std::vector<std::unique_ptr<ClassInfo>> classes;             // registration order
-  std::unordered_map<std::u16string_view, ClassInfo*> byName;  // views of ClassInfo::qualified
+  std::vector<std::unique_ptr<ClassInfo>> classes;  // registration order
+  // Views of ClassInfo::qualified.
+  std::unordered_map<std::u16string_view, ClassInfo*, NameHash, NameEqual> byName;
   std::vector<ClassInfo*> byId;
   std::size_t ids =
       0;  // entries from 1 on of byId that hold a class: none missing, the next is new
@@ -123,12 +150,24 @@ struct Registry {
   std::mutex waitingLock;
   std::vector<const ClassInfo*> waiting;
   std::vector<ClassInfo*> library;  // the library's own classes, in the order of their list
+  // Ids handed to descriptor initializers that are still running: an Initialize they call gives
+  // its classes other ids.
+  std::vector<short> reserved;
+  // Nodes refused because their class's name was registered: offered again once it is not (the
+  // module that registered it was unloaded), and forgotten when they go.
+  struct Duplicate {
+    LinkNode* node;
+    std::u16string qualified;
+  };
+  std::vector<Duplicate> duplicates;
 
   short NextFreeId() const;  // 0: none left
+  void Reserve(short id);
   ClassInfo* Add(ClassDescriptor* descriptor);
   // The same, with the qualified name the caller built already.
   ClassInfo* Add(ClassDescriptor* descriptor, std::u16string qualified);
   void Remove(const ClassDescriptor* descriptor);
+  void Forget(const LinkNode* node);
 };
 
 // Never destroyed: link nodes of modules unregister during static destruction.
@@ -136,6 +175,11 @@ Registry& TheRegistry();
 
 const ClassInfo* FindClassInfo(std::u16string_view qualifiedName);
 const ClassInfo* FindClassInfo(short id);
+
+// A new object from the class's factory (null without one). While a factory runs, Initialize
+// refuses to run: the call that asked for the object holds the registry's lookups.
+Object* Make(const ClassInfo& cls);
+bool Making();
 
 // Registers the library's own classes (LibraryClasses.cpp).
 void RegisterLibraryClasses(Registry& registry);

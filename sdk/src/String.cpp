@@ -1,5 +1,6 @@
 #include "kovra_api/String.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -13,11 +14,14 @@ namespace {
 
 const unsigned short kReplacement = 0xFFFD;
 
-int UnitsUpToTerminator(const unsigned short* text) {
-  int length = 0;
+std::size_t UnitsUpToTerminator(const unsigned short* text) {
+  std::size_t length = 0;
   while (text[length] != 0) ++length;
   return length;
 }
+
+// A length counts in an int: a longer text is refused as a refused block is.
+const std::size_t kMostUnits = INT_MAX;
 
 // UTF-8 to UTF-16. A malformed sequence (its longest valid prefix, at least one byte) becomes one
 // U+FFFD. With a null out only the units are counted.
@@ -207,7 +211,13 @@ String::String(const unsigned short* text, int length)
         return;
       }
     }
-    length = kInlineUnits + 1 + UnitsUpToTerminator(text + kInlineUnits + 1);
+    const std::size_t units = kInlineUnits + 1 + UnitsUpToTerminator(text + kInlineUnits + 1);
+    if (units > kMostUnits) {
+      storage_.heap = nullptr;
+      form_ = kLost;
+      return;
+    }
+    length = static_cast<int>(units);
   }
   Assign(text, length);
 }
@@ -283,6 +293,12 @@ String& String::operator=(const char* text) {
   // the decoder's counting pass.
   const bool ascii = AllAscii(source, bytes);
   const std::size_t units = ascii ? bytes : DecodeUtf8(source, bytes, nullptr);
+  if (units > kMostUnits) {
+    Release();
+    storage_.heap = nullptr;
+    form_ = kLost;
+    return *this;
+  }
   auto widen = [&](unsigned short* out) {
     if (ascii) {
       Widen(source, bytes, out);

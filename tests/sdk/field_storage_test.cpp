@@ -169,8 +169,6 @@ TEST_F(FieldStorageTest, UnknownFieldsAndWrongFormsAreRefused) {
        kovra_api::kovraErrorWrongForm, "Sample field \"Child\" does not take the String form"},
       {"reset of an element", [&] { return sample.ResetAttributeValue("Single"); },
        kovra_api::kovraErrorWrongForm, "Sample field \"Single\" does not take the attribute form"},
-      {"unknown kind", [&] { return sample.SetAttributeValue("odd", 1); },
-       kovra_api::kovraErrorWrongForm, "Sample field \"odd\" does not take the int form"},
   };
   for (const Case& c : cases) {
     const Result result = c.call();
@@ -186,7 +184,6 @@ TEST_F(FieldStorageTest, UnknownFieldsAndWrongFormsAreRefused) {
   sample.GetAttributeValue("count", number);
   EXPECT_EQ(number, 3);
   EXPECT_EQ(sample.HasField("counts", kAttribute), 0);
-  EXPECT_EQ(sample.HasField("odd", kAttribute), 0);
 }
 
 TEST_F(FieldStorageTest, UnboundObjectHasNoFields) {

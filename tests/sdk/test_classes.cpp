@@ -44,7 +44,6 @@ std::vector<FieldSpec> SampleTag::Fields() {
       {"Child", kovraFieldElements, part.c_str()},
       {"Single", kovraFieldElement, part.c_str()},
       {"Any", kovraFieldElements},
-      {"odd", 11},
   };
 }
 

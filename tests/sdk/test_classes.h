@@ -72,8 +72,7 @@ short TestClass<Tag, CppBase>::classId = kovra_api::kovraClassUnregistered;
 template <class Tag, class CppBase>
 int TestClass<Tag, CppBase>::live = 0;
 
-// Every value form, a default per scalar form, each element flavour and a kind the library does
-// not know.
+// Every value form, a default per scalar form and each element flavour.
 struct SampleTag {
   static constexpr const char* kName = "Sample";
   static std::string Base() { return "Object"; }

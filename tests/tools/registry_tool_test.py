@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The registry tool.
 
-refusals: a module it cannot load, a registration the library refuses, a library that registers no
+refusals: a module it cannot load, a registration the library refuses (a clash, an initializer
+that throws), a library that registers no
 class, an output it cannot write, a bad command line, a path that is no regular file and a module
 file shorter than its ELF header declares (every cut copy of the module) each end with a clear
 message and a non-zero status, within seconds and never by a signal; a module padded with a hole of
@@ -11,7 +12,7 @@ output: --help, both forms of --module and a module named by its file in the cur
 listing by schema against the descriptions (with the singular counts of a module of one class, and
 a deprecated alias listed under its own schema), its columns, and the field kind names of --json.
 
-    registry_tool_test.py refusals TOOL CLASHING_MODULE MODULE
+    registry_tool_test.py refusals TOOL CLASHING_MODULE MODULE THROWING_MODULE
     registry_tool_test.py output TOOL MODULE SINGLE_MODULE ALIAS_MODULE CONSTANTS_HEADER SCHEMA.toml...
 """
 
@@ -30,6 +31,8 @@ CASES = [
     # (arguments, status, text the message must hold[, file the output goes to])
     (["--module", "/nonexistent/libnothing.so"], 1, "cannot load /nonexistent/libnothing.so"),
     (["--module", "{clash}"], 1, "/Schemas/KOVRASchema:IdObject is already registered"),
+    (["--module", "{throwing}"], 1,
+     "was refused: its descriptor initializer threw: no description today"),
     (["--module", "libz.so.1"], 1, 'the module "libz.so.1" registered no class'),
     # The library itself, loaded already, found by its SONAME.
     (["--module", "libkovraSDK.so.6"], 1, 'the module "libkovraSDK.so.6" registered no class'),
@@ -145,13 +148,14 @@ def padded_module(tool, module, directory):
     return []
 
 
-def refusals(tool, clash, module):
+def refusals(tool, clash, module, throwing):
     problems = []
     usage = [(a, 2, text) for a, text in USAGE_CASES] + [(a, 2, USAGE) for a, _ in USAGE_CASES]
     with tempfile.TemporaryDirectory() as directory:
         cases = CASES + usage + damaged_modules(module, directory) + other_files(directory)
         for arguments, status, text, *output in cases:
-            arguments = [a.replace("{clash}", clash).replace("{module}", module) for a in arguments]
+            arguments = [a.replace("{clash}", clash).replace("{module}", module)
+                         .replace("{throwing}", throwing) for a in arguments]
             run = run_tool(tool, arguments, *output)
             if run.returncode != status or text not in run.stderr or run.stdout:
                 problems.append(f"{arguments}: status {run.returncode}, stderr {run.stderr!r}, "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <new>
 #include <type_traits>
@@ -12,7 +13,9 @@ namespace kovra_api {
 // relocated as raw bytes when the storage grows or an element is removed. Lists cross the
 // library's interface in such arrays; whoever appends to an array does so through its own
 // virtual operations. When the allocator refuses a block the array keeps what it held: an Append
-// that needed the block answers the count it had, and the caller tells the failure by it.
+// that needed the block answers the count it had, and the caller tells the failure by it. A count
+// past INT_MAX is refused alike; growing leaves room for at most INT_MAX elements. The element
+// accessors (operator[], GetAt, SetAt) do not check their index: the caller does.
 template <class T>
 class Array {
  public:
@@ -85,6 +88,7 @@ int Array<T>::Append(int n, const T* items) {
     return Append(n, copies.storage_);
   }
   const int old = count_;
+  if (n > INT_MAX - old) return count_;  // the count would pass what an int holds
   Resize(old + n, 1);
   if (count_ != old + n) return count_;
   const int first = n < 3 ? n : 3;
@@ -109,6 +113,7 @@ int Array<T>::Append(const T& item) {
     return Append(copy);
   }
   const int old = count_;
+  if (old == INT_MAX) return count_;
   Resize(old + 1, 1);
   if (count_ != old + 1) return count_;
   SetAt(old, item);
@@ -147,7 +152,10 @@ void Array<T>::Resize(int count, int grow) {
     count_ = count;
     return;
   }
-  const int capacity = (count == 1 || grow == 0) ? count : 2 * count;
+  // Room for as many again, as far as an int counts.
+  const int capacity = (count == 1 || grow == 0) ? count
+                       : count > INT_MAX / 2     ? INT_MAX
+                                                 : 2 * count;
   T* storage = static_cast<T*>(Allocator::allocate(capacity * sizeof(T)));
   if (storage == nullptr) return;
   Allocator::set(storage, 0, capacity * sizeof(T));

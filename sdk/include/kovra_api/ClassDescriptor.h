@@ -81,6 +81,7 @@ class KOVRA_API ClassDescriptor {
   int IsDeprecated() const;
   int IsFromLinkNode() const;
   int GetFieldCount() const;
+  // Outside 0..count-1: a field that reads as absent (no name, kind 0, no facets).
   const FieldDescriptor& GetField(int index) const;
   const FieldDescriptor* FindField(const String& name) const;  // null: not registered here
   // Problems the descriptor met while it was filled (a facet for a field never registered,

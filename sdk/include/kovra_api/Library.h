@@ -21,8 +21,17 @@ class KOVRA_API Library {
  public:
   // The first call registers the library's own classes; every call then runs the descriptor
   // initializers of the link nodes that have not run yet, in the order the nodes were built.
-  // A class whose qualified name is already registered, or whose initializer fails, is refused;
-  // the others are registered all the same. The result lists every refusal.
+  // A class is refused when its initializer fails or throws (the exception ends there), when it
+  // registers a field kind that is none (Constants.h: the kind codes, and enumeration ids from
+  // kovraFirstEnumFieldKind on), when its bases lead back to it, or when its qualified name is
+  // registered already; the others are registered all the same. A refused class's id variable
+  // reads kovraClassUnregistered. A node refused for its name runs again on a later call once
+  // the class of that name has gone (the module that had it unloaded). The result lists every
+  // refusal.
+  //
+  // An initializer may call Initialize (to have its base registered first): the class being
+  // described keeps its id, and the nested call registers the nodes after it. Called from a
+  // make function, Initialize answers an error and changes nothing.
   static Result Initialize();
 
   static int GetClassCount();

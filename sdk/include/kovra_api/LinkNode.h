@@ -17,8 +17,9 @@ typedef int (*DescribeFunction)(void* record);
 
 // A static registration node: an extension module builds one per class at load time; the library
 // runs each node's descriptor initializer when it initializes (Library::Initialize), and again for
-// nodes built later. A node that goes away (its module unloaded) takes its class out of the
-// registry.
+// nodes built later. A node that goes away (its module unloaded, or its static objects destroyed
+// at exit) takes its class out of the registry; objects of the class that are left answer every
+// call as objects without a class (kovraErrorNoClass) and may still be destroyed.
 class KOVRA_API LinkNode {
  public:
   LinkNode(DescribeFunction describe, int flags);

@@ -10,6 +10,7 @@ namespace kovra_api {
 // bytes; what GetData returns stays valid while the string is neither changed nor moved.
 class KOVRA_API String {
  public:
+  // A text of more than INT_MAX units is refused as a refused block is (see kLost below).
   String();                                        // no data
   String(const unsigned short* text, int length);  // length -1: up to the terminator
   String(const char16_t* text, int length = -1);   // the same, from a u"" literal
