@@ -22,8 +22,8 @@ enum LibraryClassIndex {
 // in the log. Before the library is initialized the object stays unbound.
 void Bind(kovra_api::Object* object, int index) {
   const auto& library = kovra_api::internal::TheRegistry().library;
-  kovra_api::internal::Rebind(object->GetImplementation()->cls,
-                              index < static_cast<int>(library.size()) ? library[index] : nullptr);
+  object->GetImplementation()->cls =
+      index < static_cast<int>(library.size()) ? library[index] : nullptr;
 }
 
 }  // namespace

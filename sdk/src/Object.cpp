@@ -19,7 +19,7 @@ ClassData* Object::GetImplementation() const { return data_; }
 
 int Object::InitData(short classId) {
   if (internal::Logging()) internal::Log("InitData(" + std::to_string(classId) + ")");
-  internal::Rebind(data_->cls, internal::FindClassInfo(classId));
+  data_->cls = internal::FindClassInfo(classId);
   internal::IdChanged(this);
   return data_->cls != nullptr;
 }

@@ -14,7 +14,8 @@ void LogCall(const char* operation, const String& name, const char* form) {
 std::string Quoted(const String& text) { return "\"" + Narrow(text) + "\""; }
 
 std::string ClassName(const ClassInfo* cls) {
-  return cls != nullptr ? std::string(cls->Name()) : std::string("an object without a class");
+  return cls != nullptr && !cls->Retired() ? std::string(cls->Name())
+                                           : std::string("an object without a class");
 }
 
 Result Failure(int code, const std::string& message) {

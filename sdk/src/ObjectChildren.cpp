@@ -280,7 +280,6 @@ Object::~Object() {
   internal::ReleaseHandles(this);
   internal::Detach(this);
   internal::DestroyChildrenOf(this, *data_);
-  internal::Rebind(data_->cls, nullptr);
   delete data_;
 }
 

@@ -167,13 +167,13 @@ void ClassInfo::ListAsWaiting() const {
 // Only while no other thread uses the library, as every change of the registry.
 void ClassInfo::Drop() const { delete tables_.exchange(nullptr, std::memory_order_relaxed); }
 
-void Rebind(const ClassInfo*& bound, const ClassInfo* cls) {
-  if (cls != nullptr) cls->users_.fetch_add(1, std::memory_order_relaxed);
-  const ClassInfo* old = bound;
-  bound = cls;
-  if (old != nullptr && old->users_.fetch_sub(1, std::memory_order_acq_rel) == 1 && old->retired_) {
-    delete old;
-  }
+// Objects still bound to the retired class read as objects of the new one; the fields they stored
+// under the old descriptor are compared by address only, and match no field of the new one.
+void ClassInfo::Revive(ClassDescriptor* replacement) {
+  Drop();  // the empty lookups its objects made while it was retired
+  descriptor = replacement;
+  waiting_ = false;
+  retired_ = false;
 }
 
 // Names of one namespace differ at their end: the hash takes the length and the last 32 bytes
@@ -219,7 +219,15 @@ ClassInfo* Registry::Add(ClassDescriptor* descriptor) {
 }
 
 ClassInfo* Registry::Add(ClassDescriptor* descriptor, std::u16string qualified) {
-  classes.push_back(std::make_unique<ClassInfo>(descriptor, std::move(qualified)));
+  const auto revived = std::find_if(retired.begin(), retired.end(),
+                                    [&](const auto& info) { return info->qualified == qualified; });
+  if (revived != retired.end()) {
+    (*revived)->Revive(descriptor);
+    classes.push_back(std::move(*revived));
+    retired.erase(revived);
+  } else {
+    classes.push_back(std::make_unique<ClassInfo>(descriptor, std::move(qualified)));
+  }
   ClassInfo* info = classes.back().get();
   byName.emplace(info->qualified, info);
   const short id = descriptor->GetId();
@@ -245,11 +253,12 @@ void Registry::Remove(const ClassDescriptor* descriptor) {
     }
     for (const auto& other : classes) other->Removed(**it);
     waiting.erase(std::remove(waiting.begin(), waiting.end(), it->get()), waiting.end());
-    ClassInfo* removed = it->release();
+    (*it)->Drop();
+    delete (*it)->descriptor;
+    (*it)->descriptor = nullptr;
+    (*it)->retired_ = true;
+    retired.push_back(std::move(*it));
     classes.erase(it);
-    removed->Drop();
-    removed->retired_ = true;
-    if (removed->users_.load(std::memory_order_acquire) == 0) delete removed;
     return;
   }
 }

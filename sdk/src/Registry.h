@@ -64,8 +64,8 @@ class ClassInfo {
   ClassInfo& operator=(const ClassInfo&) = delete;
   ~ClassInfo();
 
-  ClassDescriptor* const descriptor;  // owned
-  const std::u16string qualified;     // QualifiedName(*descriptor)
+  ClassDescriptor* descriptor;     // owned; null while the class is retired
+  const std::u16string qualified;  // QualifiedName(*descriptor)
 
   const char* Name() const { return descriptor->GetName(); }
   const FieldInfo* FindField(std::u16string_view name) const;
@@ -73,10 +73,12 @@ class ClassInfo {
   const std::vector<FieldInfo>& ElementFields() const;          // own class first, then the bases
   bool IsOrDerivesFrom(std::u16string_view qualifiedName) const;
 
-  // The objects bound to the class hold it: a class taken out of the registry while some still
-  // do is retired, not freed, and goes with the last of them (Rebind). A retired class has no
-  // fields, no elements and no bases, and the library answers its objects as objects without a
-  // class.
+  // A class taken out of the registry is retired, not freed: objects bound to it may outlive it
+  // (a host's globals destroyed after the module's static objects). A retired class keeps its
+  // qualified name alone (its descriptor goes): it has no fields, no elements and no bases, and
+  // the library answers its objects as objects without a class. It is kept until a class of its
+  // name is registered again, which takes it over, so that loading and unloading a module again
+  // and again keeps one per name.
   bool Retired() const { return retired_; }
 
   // What the registry tells a class of a change, while no other thread uses the library. Added
@@ -101,7 +103,7 @@ class ClassInfo {
   void ListAsWaiting() const;
   void Drop() const;
   friend struct Registry;
-  friend void Rebind(const ClassInfo*& bound, const ClassInfo* cls);
+  void Revive(ClassDescriptor* replacement);
 
   // Made on first use: a class registered and never used costs no more than its descriptor.
   struct Tables {
@@ -117,15 +119,8 @@ class ClassInfo {
   // Null until first use and after a change; once set, never changed while threads read it.
   mutable std::atomic<const Tables*> tables_{nullptr};
   mutable bool waiting_ = false;  // listed in Registry::waiting; a first use sets it under its lock
-  // Counted whichever threads bind and destroy objects; only the last release reads retired_,
-  // which was set while no other thread used the library.
-  mutable std::atomic<long> users_{0};
   bool retired_ = false;
 };
-
-// Binds an object's class slot to cls (null: unbound), letting go of the class it held: a
-// retired class goes with its last object.
-void Rebind(const ClassInfo*& bound, const ClassInfo* cls);
 
 // Qualified names share long namespace prefixes: they are hashed by their ends and compared as
 // bytes, not unit by unit.
@@ -160,6 +155,7 @@ struct Registry {
     std::u16string qualified;
   };
   std::vector<Duplicate> duplicates;
+  std::vector<std::unique_ptr<ClassInfo>> retired;  // removed classes, in no order
 
   short NextFreeId() const;  // 0: none left
   void Reserve(short id);

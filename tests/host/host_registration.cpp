@@ -311,9 +311,16 @@ int Removed() {
   node.reset();
   CheckWithoutClass(*object, unbound);
 
-  auto again = Node<0>(kept);  // the module loaded once more
+  // The module loaded once more: the class of the name takes over the objects left over, which
+  // read as objects of it (a value stored before may or may not read back: fields are compared by
+  // address, and the new descriptor's may take the old one's).
+  auto again = Node<0>(kept);
   if (!Initialized()) return g_failures;
-  CheckWithoutClass(*object, unbound);
+  Check(object->GetClassId() == kept.id, "a left-over object reads as the class registered again");
+  int number = 0;
+  Check(object->SetAttributeValue("n", 5).Ok() && object->GetAttributeValue("n", number).Ok() &&
+            number == 5,
+        "a left-over object takes values of the class registered again");
   HostObject fresh(kept.id);
   Check(fresh.SetAttributeValue("n", 3).Ok(), "a new object of the class comes back whole");
   child.release();  // the owner destroys it

@@ -19,7 +19,8 @@ typedef int (*DescribeFunction)(void* record);
 // runs each node's descriptor initializer when it initializes (Library::Initialize), and again for
 // nodes built later. A node that goes away (its module unloaded, or its static objects destroyed
 // at exit) takes its class out of the registry; objects of the class that are left answer every
-// call as objects without a class (kovraErrorNoClass) and may still be destroyed.
+// call as objects without a class (kovraErrorNoClass) and may still be destroyed, until a class of
+// the same name is registered again: they then read as objects of that class, with no value.
 class KOVRA_API LinkNode {
  public:
   LinkNode(DescribeFunction describe, int flags);
