@@ -186,14 +186,14 @@ char* NarrowCopy(const unsigned short* data, int length) {
 }  // namespace
 
 String::String() : length_(0), form_(kNoData), narrow_(nullptr) {
-  internal::CountLive(internal::g_liveStrings, 1);
+  internal::Count(internal::kStrings, 1);
 }
 
 // The usual case, a field name up to its terminator, takes one pass: the units are copied while
 // the terminator is looked for, and only a text too long to keep inline is measured first.
 String::String(const unsigned short* text, int length)
     : length_(0), form_(kNoData), narrow_(nullptr) {
-  internal::CountLive(internal::g_liveStrings, 1);
+  internal::Count(internal::kStrings, 1);
   if (text == nullptr) return;
   if (length < 0) {
     // Each unit is stored before it is tested, so the terminator is copied with the text.
@@ -216,12 +216,12 @@ String::String(const char16_t* text, int length)
     : String(reinterpret_cast<const unsigned short*>(text), length) {}
 
 String::String(const char* text) : length_(0), form_(kNoData), narrow_(nullptr) {
-  internal::CountLive(internal::g_liveStrings, 1);
+  internal::Count(internal::kStrings, 1);
   *this = text;
 }
 
 String::String(const String& other) : length_(0), form_(kNoData), narrow_(nullptr) {
-  internal::CountLive(internal::g_liveStrings, 1);
+  internal::Count(internal::kStrings, 1);
   if (other.form_ == kNoData) return;
   if (other.form_ == kLost) {
     storage_.heap = nullptr;
@@ -234,15 +234,15 @@ String::String(const String& other) : length_(0), form_(kNoData), narrow_(nullpt
 // The text's block (or the inline units) changes hands; the narrow form goes with it.
 String::String(String&& other) noexcept
     : storage_(other.storage_), length_(other.length_), form_(other.form_), narrow_(other.narrow_) {
-  internal::CountLive(internal::g_liveStrings, 1);
+  internal::Count(internal::kStrings, 1);
   other.length_ = 0;
   other.form_ = kNoData;
   other.narrow_ = nullptr;
 }
 
 String::~String() {
+  internal::Count(internal::kStrings, -1);
   if (form_ == kHeap || narrow_ != nullptr) Release();
-  internal::CountLive(internal::g_liveStrings, -1);
 }
 
 String& String::operator=(const String& other) {
@@ -357,7 +357,7 @@ const String& String::EmptyString() {
   // Never destroyed, so it serves static objects of every lifetime; and not counted as live.
   static const String* const empty = [] {
     const String* string = new String(u"", 0);
-    internal::CountLive(internal::g_liveStrings, -1);
+    internal::Count(internal::kStrings, -1);
     return string;
   }();
   return *empty;
@@ -464,7 +464,7 @@ String FromUtf16(std::u16string_view text) {
 const String& NoDataString() {
   static const String* const none = [] {
     const String* string = new String();
-    CountLive(g_liveStrings, -1);
+    Count(kStrings, -1);
     return string;
   }();
   return *none;
