@@ -18,28 +18,40 @@ namespace {
 void* Obtain(std::size_t size) { return ::operator new(size + (size == 0), std::nothrow); }
 void* ObtainArray(std::size_t size) { return ::operator new[](size + (size == 0), std::nothrow); }
 
+// A thread's first count registers it (LiveCounts.h): these cold paths do so and then what their
+// caller would have done, as the caller's last call, so that the test costs the caller no frame.
+[[gnu::cold, gnu::noinline]] void FreeRegistering(void* pointer) {
+  internal::RegisterThread();
+  ::operator delete(pointer);
+}
+
+[[gnu::cold, gnu::noinline]] void FreeArrayRegistering(void* pointer) {
+  internal::RegisterThread();
+  ::operator delete[](pointer);
+}
+
 }  // namespace
 
 // Every call is counted, the failed ones included.
 void* Allocator::operator new(std::size_t size) noexcept {
-  internal::CountRegistering(internal::kObjectNews);
+  internal::CountRegistering(internal::kObjectNews, 1);
   if (internal::TakeAllocationFailure()) return nullptr;
   return Obtain(size);
 }
 
 void* Allocator::operator new[](std::size_t size) noexcept {
-  internal::CountRegistering(internal::kArrayNews);
+  internal::CountRegistering(internal::kArrayNews, 1);
   if (internal::TakeAllocationFailure()) return nullptr;
   return ObtainArray(size);
 }
 
 void Allocator::operator delete(void* pointer) noexcept {
-  internal::CountRegistering(internal::kObjectDeletes);
+  if (internal::CountIsFirst(internal::kObjectDeletes, 1)) return FreeRegistering(pointer);
   ::operator delete(pointer);
 }
 
 void Allocator::operator delete[](void* pointer) noexcept {
-  internal::CountRegistering(internal::kArrayDeletes);
+  if (internal::CountIsFirst(internal::kArrayDeletes, 1)) return FreeArrayRegistering(pointer);
   ::operator delete[](pointer);
 }
 

@@ -19,11 +19,10 @@ enum CountKind {
   kCountKinds
 };
 
-// A thread's counts join the sums a reading makes (Testing.cpp) when the thread is registered:
-// at its first object or array made or freed by the allocator, or its first reading. Until then
-// each count is below zero; registration rebases them all to kRegistered plus the true count, so
-// the sign of the sum is the whole test for a registering call, one branch on the flags of the
-// addition.
+// A thread's counts join the sums once the thread is registered: by its first registering count
+// (below) or its first reading. Until then each count is below zero; registration rebases them
+// all to kRegistered plus the true count, those made before included, so the sign of the sum is
+// the whole test for a first count: one branch on the flags of the addition.
 constexpr long kUnregistered = -(1L << 61);
 constexpr long kRegistered = 1L << 61;
 
@@ -33,13 +32,21 @@ extern __thread long t_counts[kCountKinds] __attribute__((tls_model("initial-exe
 
 [[gnu::cold]] void RegisterThread() noexcept;
 
-// One addition: what strings, references and blocks count on the per-call path.
-inline void Count(CountKind kind, long delta) { t_counts[kind] += delta; }
-
-// The allocator's calls for objects and arrays, which have a frame for the test anyway.
-inline void CountRegistering(CountKind kind) {
-  if (__builtin_expect((t_counts[kind] += 1) < 0, 0)) RegisterThread();
+// Whether the count made is the thread's first: the caller then registers the thread, in a cold
+// path that it takes as its last call where it can, so that the test costs it no frame.
+inline bool CountIsFirst(CountKind kind, long delta) {
+  return __builtin_expect((t_counts[kind] += delta) < 0, 0);
 }
+
+// Where the test costs a branch: at the end of a constructor, or in a function with a frame.
+inline void CountRegistering(CountKind kind, long delta) {
+  if (CountIsFirst(kind, delta)) RegisterThread();
+}
+
+// One addition, where the test would cost the function a frame on the typed members' path (a
+// string made from 16-bit text or copied, one with blocks destroyed, a block) or another count of
+// the same call makes it (a reference's, with its text's): the thread's other uses register it.
+inline void Count(CountKind kind, long delta) { t_counts[kind] += delta; }
 
 // The true counts, summed over every thread: only while no other thread uses the library.
 void ReadCounts(long (&counts)[kCountKinds]);
