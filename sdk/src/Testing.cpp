@@ -99,6 +99,14 @@ void Register() {
   pthread_setspecific(g_counted.ending, &own);
 }
 
+// The library may be unloaded (a module loaded with dlopen brought it, and goes) while registered
+// threads run: their end must then not call into it.
+[[gnu::destructor]] void ForgetEnding() {
+  const std::lock_guard<std::mutex> guard(g_counted.lock);
+  if (g_counted.endingMade) pthread_key_delete(g_counted.ending);
+  g_counted.endingMade = false;
+}
+
 }  // namespace
 
 void RegisterThread() noexcept {

@@ -249,6 +249,28 @@ TEST_F(ThreadsTest, ThreadsShareEnumerationObjectsReadOnly) {
   EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
 }
 
+// One const String, read and narrowed by every thread at once: the first narrowing of each is
+// made by several threads together.
+TEST_F(ThreadsTest, ThreadsReadAndNarrowTheSameConstString) {
+  const String shortText("short text");
+  const String longText(std::string(100, 'x').c_str());
+  const String wide(u"gr\u00fc\u00dfe");
+  std::vector<int> wrong(kThreads, 0);
+  RunTogether(kThreads, [&](int t) {
+    const char* narrowed[] = {shortText, longText, wide};
+    const bool right = std::strcmp(narrowed[0], "short text") == 0 &&
+                       std::strcmp(narrowed[1], std::string(100, 'x').c_str()) == 0 &&
+                       std::strcmp(narrowed[2],
+                                   "gr\xc3\xbc\xc3\x9f"
+                                   "e") == 0 &&
+                       shortText.GetLength() == 10 && longText.GetLength() == 100 &&
+                       wide.GetData()[2] == 0xfc && shortText.Equals("short text") &&
+                       shortText == String("short text");
+    if (!right) ++wrong[t];
+  });
+  EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+}
+
 // The counts of testing.h, read after the threads are joined, whichever threads made and destroyed
 // the instances and whether those threads have ended.
 
