@@ -69,6 +69,7 @@ struct CountedThreads {
 static_assert(std::is_trivially_destructible<CountedThreads>::value, "never destroyed");
 CountedThreads g_counted;
 
+// As a registered thread ends: its counts go to the ended threads' sum, its place out of the list.
 void End(void* /*registration*/) {
   const std::lock_guard<std::mutex> guard(g_counted.lock);
   for (int kind = 0; kind < kCountKinds; ++kind) {
