@@ -1,72 +1,69 @@
 #include "kovra_api/Allocator.h"
 
-#include <atomic>
 #include <cstring>
 #include <new>
 
 #include "Hooks.h"
+#include "LiveCounts.h"
 #include "kovra_api/testing.h"
 
 namespace kovra_api {
 namespace {
 
-// Constant-initialized: objects may be allocated while static objects are being built. Exact
-// whichever threads allocate; only the counts matter, so no ordering.
-struct Counts {
-  std::atomic<int> objectNews{0};
-  std::atomic<int> objectDeletes{0};
-  std::atomic<int> arrayNews{0};
-  std::atomic<int> arrayDeletes{0};
-  std::atomic<int> allocates{0};
-  std::atomic<int> deallocates{0};
-};
-Counts g_counts;
-
-void Count(std::atomic<int>& counter) { counter.fetch_add(1, std::memory_order_relaxed); }
-
-int Read(const std::atomic<int>& counter) { return counter.load(std::memory_order_relaxed); }
-
 // Storage comes from the process's global allocation functions and goes back to them, so that it
 // pairs with whatever the module's global operator delete receives: storage an application (or
 // its own allocator) gave through the global operator new. Every request gets at least one byte,
 // so that a zero-size request still yields a distinct block.
-void* Obtain(std::size_t size) { return ::operator new(size != 0 ? size : 1, std::nothrow); }
-void* ObtainArray(std::size_t size) { return ::operator new[](size != 0 ? size : 1, std::nothrow); }
+// (size + (size == 0) is one instruction less than a choice.)
+void* Obtain(std::size_t size) { return ::operator new(size + (size == 0), std::nothrow); }
+void* ObtainArray(std::size_t size) { return ::operator new[](size + (size == 0), std::nothrow); }
+
+// A thread's first count registers it (LiveCounts.h): these cold paths do so and then what their
+// caller would have done, as the caller's last call, so that the test costs the caller no frame.
+[[gnu::cold, gnu::noinline]] void FreeRegistering(void* pointer) {
+  internal::RegisterThread();
+  ::operator delete(pointer);
+}
+
+[[gnu::cold, gnu::noinline]] void FreeArrayRegistering(void* pointer) {
+  internal::RegisterThread();
+  ::operator delete[](pointer);
+}
 
 }  // namespace
 
 // Every call is counted, the failed ones included.
 void* Allocator::operator new(std::size_t size) noexcept {
-  Count(g_counts.objectNews);
+  internal::CountRegistering(internal::kObjectNews, 1);
   if (internal::TakeAllocationFailure()) return nullptr;
   return Obtain(size);
 }
 
 void* Allocator::operator new[](std::size_t size) noexcept {
-  Count(g_counts.arrayNews);
+  internal::CountRegistering(internal::kArrayNews, 1);
   if (internal::TakeAllocationFailure()) return nullptr;
   return ObtainArray(size);
 }
 
 void Allocator::operator delete(void* pointer) noexcept {
-  Count(g_counts.objectDeletes);
+  if (internal::CountIsFirst(internal::kObjectDeletes, 1)) return FreeRegistering(pointer);
   ::operator delete(pointer);
 }
 
 void Allocator::operator delete[](void* pointer) noexcept {
-  Count(g_counts.arrayDeletes);
+  if (internal::CountIsFirst(internal::kArrayDeletes, 1)) return FreeArrayRegistering(pointer);
   ::operator delete[](pointer);
 }
 
 void* Allocator::allocate(std::size_t bytes) {
-  Count(g_counts.allocates);
+  internal::Count(internal::kAllocates, 1);
   return Obtain(bytes);
 }
 
 // The global operator delete also takes what an application's new-expression gave: the module
 // routes its global operator delete here.
 void Allocator::deallocate(void* pointer) {
-  Count(g_counts.deallocates);
+  internal::Count(internal::kDeallocates, 1);
   ::operator delete(pointer);
 }
 
@@ -95,8 +92,12 @@ void Allocator::move(void* destination, const void* source, std::size_t bytes) {
 
 namespace testing {
 AllocatorCounts GetAllocatorCounts() {
-  return {Read(g_counts.objectNews),   Read(g_counts.objectDeletes), Read(g_counts.arrayNews),
-          Read(g_counts.arrayDeletes), Read(g_counts.allocates),     Read(g_counts.deallocates)};
+  long counts[internal::kCountKinds];
+  internal::ReadCounts(counts);
+  const auto count = [&](internal::CountKind kind) { return static_cast<int>(counts[kind]); };
+  return {count(internal::kObjectNews), count(internal::kObjectDeletes),
+          count(internal::kArrayNews),  count(internal::kArrayDeletes),
+          count(internal::kAllocates),  count(internal::kDeallocates)};
 }
 }  // namespace testing
 

@@ -4,19 +4,19 @@
 
 #include <string>
 
+#include "Switches.h"
+
 namespace kovra_api {
 namespace internal {
 
-extern bool g_logging;
-extern int g_logPause;
-inline bool Logging() { return g_logging && g_logPause == 0; }
+inline bool Logging() { return g_switches.logging && g_switches.logPause == 0; }
 void Log(std::string text);
 
 // Suspends the log while the library does work of its own (its own class registration).
 class LogPause {
  public:
-  LogPause() { ++g_logPause; }
-  ~LogPause() { --g_logPause; }
+  LogPause() { ++g_switches.logPause; }
+  ~LogPause() { --g_switches.logPause; }
   LogPause(const LogPause&) = delete;
   LogPause& operator=(const LogPause&) = delete;
 };

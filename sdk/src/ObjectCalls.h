@@ -54,7 +54,7 @@ Result NoMemory(const ClassInfo& cls, const String& name);  // a copy the call n
 
 // Whether a test armed a failure of this call.
 inline bool Fails(const char* operation, const String& nameOrKey) {
-  return g_hooksArmed && OperationFails(operation, nameOrKey);
+  return HooksArmed() && OperationFails(operation, nameOrKey);
 }
 
 // The class of the object a call addresses, or null with the failure set: the call may be

@@ -72,20 +72,20 @@ int operator==(const Handle& first, const Handle& second) {
 
 int operator!=(const Handle& first, const Handle& second) { return !(first == second); }
 
-Reference::Reference() : textOfTarget_(0) { internal::CountLive(internal::g_liveReferences, 1); }
+Reference::Reference() : textOfTarget_(0) { internal::CountRegistering(internal::kReferences, 1); }
 
 Reference::Reference(const String& text) : text_(text), textOfTarget_(0) {
-  internal::CountLive(internal::g_liveReferences, 1);
+  internal::CountRegistering(internal::kReferences, 1);
 }
 
 // A handle reference has no text of its own; the library may give it one when it reads it back.
 Reference::Reference(const Handle& handle) : handle_(handle), textOfTarget_(0) {
-  internal::CountLive(internal::g_liveReferences, 1);
+  internal::CountRegistering(internal::kReferences, 1);
 }
 
 Reference::Reference(const Reference& other)
     : text_(other.text_), handle_(other.handle_), textOfTarget_(other.textOfTarget_) {
-  internal::CountLive(internal::g_liveReferences, 1);
+  internal::CountRegistering(internal::kReferences, 1);
 }
 
 Reference& Reference::operator=(const Reference& other) {
@@ -95,7 +95,7 @@ Reference& Reference::operator=(const Reference& other) {
   return *this;
 }
 
-Reference::~Reference() { internal::CountLive(internal::g_liveReferences, -1); }
+Reference::~Reference() { internal::Count(internal::kReferences, -1); }
 
 // Once the target is gone its kept id stands for the text the library would have given.
 String Reference::GetString() const {

@@ -187,17 +187,24 @@ char* NarrowCopy(const unsigned short* data, int length) {
   return narrow;
 }
 
+// A thread's first count registers it (LiveCounts.h): this cold path does so and then what its
+// caller would have done, as the caller's last call, so that the test costs the caller no frame.
+[[gnu::cold, gnu::noinline]] void AssignRegistering(String& string, const char* text) noexcept {
+  internal::RegisterThread();
+  string = text;
+}
+
 }  // namespace
 
 String::String() : length_(0), form_(kNoData), narrow_(nullptr) {
-  internal::CountLive(internal::g_liveStrings, 1);
+  internal::CountRegistering(internal::kStrings, 1);
 }
 
 // The usual case, a field name up to its terminator, takes one pass: the units are copied while
 // the terminator is looked for, and only a text too long to keep inline is measured first.
 String::String(const unsigned short* text, int length)
     : length_(0), form_(kNoData), narrow_(nullptr) {
-  internal::CountLive(internal::g_liveStrings, 1);
+  internal::Count(internal::kStrings, 1);  // the test would cost the constructor a frame
   if (text == nullptr) return;
   if (length < 0) {
     // Each unit is stored before it is tested, so the terminator is copied with the text.
@@ -226,12 +233,15 @@ String::String(const char16_t* text, int length)
     : String(reinterpret_cast<const unsigned short*>(text), length) {}
 
 String::String(const char* text) : length_(0), form_(kNoData), narrow_(nullptr) {
-  internal::CountLive(internal::g_liveStrings, 1);
+  if (internal::CountIsFirst(internal::kStrings, 1)) {
+    AssignRegistering(*this, text);
+    return;
+  }
   *this = text;
 }
 
 String::String(const String& other) : length_(0), form_(kNoData), narrow_(nullptr) {
-  internal::CountLive(internal::g_liveStrings, 1);
+  internal::Count(internal::kStrings, 1);  // the test would cost the copy a frame
   if (other.form_ == kNoData) return;
   if (other.form_ == kLost) {
     storage_.heap = nullptr;
@@ -244,15 +254,21 @@ String::String(const String& other) : length_(0), form_(kNoData), narrow_(nullpt
 // The text's block (or the inline units) changes hands; the narrow form goes with it.
 String::String(String&& other) noexcept
     : storage_(other.storage_), length_(other.length_), form_(other.form_), narrow_(other.narrow_) {
-  internal::CountLive(internal::g_liveStrings, 1);
   other.length_ = 0;
   other.form_ = kNoData;
   other.narrow_ = nullptr;
+  internal::CountRegistering(internal::kStrings, 1);
 }
 
+// A string without blocks, the usual one, registers the thread if it is its first count (the test
+// costs it no frame); one with blocks leaves that to the thread's other uses.
 String::~String() {
-  if (form_ == kHeap || narrow_ != nullptr) Release();
-  internal::CountLive(internal::g_liveStrings, -1);
+  if (form_ == kHeap || narrow_ != nullptr) {
+    Release();
+    internal::Count(internal::kStrings, -1);
+  } else {
+    internal::CountRegistering(internal::kStrings, -1);
+  }
 }
 
 String& String::operator=(const String& other) {
@@ -373,7 +389,7 @@ const String& String::EmptyString() {
   // Never destroyed, so it serves static objects of every lifetime; and not counted as live.
   static const String* const empty = [] {
     const String* string = new String(u"", 0);
-    internal::CountLive(internal::g_liveStrings, -1);
+    internal::Count(internal::kStrings, -1);
     return string;
   }();
   return *empty;
@@ -480,7 +496,7 @@ String FromUtf16(std::u16string_view text) {
 const String& NoDataString() {
   static const String* const none = [] {
     const String* string = new String();
-    CountLive(g_liveStrings, -1);
+    Count(kStrings, -1);
     return string;
   }();
   return *none;

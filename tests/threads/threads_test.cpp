@@ -1,5 +1,6 @@
 // Threads that each use objects of their own, released together onto what a class builds on its
-// first use, and threads that share enumeration objects read-only. Under ctest every test runs in
+// first use, threads that share enumeration objects read-only, and the test hooks' counts of what
+// threads made and destroyed. Under ctest every test runs in
 // a process of its own, right after Initialize: the uses it makes at once are the first ones.
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/live_counts.h"
 #include "support/readers.h"
 #include "support/text.h"
 
@@ -245,6 +247,72 @@ TEST_F(ThreadsTest, ThreadsShareEnumerationObjectsReadOnly) {
     }
   });
   EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+}
+
+// One const String, read and narrowed by every thread at once: the first narrowing of each is
+// made by several threads together.
+TEST_F(ThreadsTest, ThreadsReadAndNarrowTheSameConstString) {
+  const String shortText("short text");
+  const String longText(std::string(100, 'x').c_str());
+  const String wide(u"gr\u00fc\u00dfe");
+  std::vector<int> wrong(kThreads, 0);
+  RunTogether(kThreads, [&](int t) {
+    const char* narrowed[] = {shortText, longText, wide};
+    const bool right = std::strcmp(narrowed[0], "short text") == 0 &&
+                       std::strcmp(narrowed[1], std::string(100, 'x').c_str()) == 0 &&
+                       std::strcmp(narrowed[2],
+                                   "gr\xc3\xbc\xc3\x9f"
+                                   "e") == 0 &&
+                       shortText.GetLength() == 10 && longText.GetLength() == 100 &&
+                       wide.GetData()[2] == 0xfc && shortText.Equals("short text") &&
+                       shortText == String("short text");
+    if (!right) ++wrong[t];
+  });
+  EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+}
+
+// The counts of testing.h, read after the threads are joined, whichever threads made and destroyed
+// the instances and whether those threads have ended.
+
+int ObjectsAlive() {
+  const kovra_api::testing::AllocatorCounts counts = kovra_api::testing::GetAllocatorCounts();
+  return counts.objectNews - counts.objectDeletes;
+}
+
+// What threads made and kept, and what they destroyed of what others made.
+TEST_F(ThreadsTest, CountsKeepWhatThreadsThatHaveEndedMadeAndDestroyed) {
+  const test_support::LiveCounts before = test_support::Live();
+  std::vector<std::unique_ptr<String>> strings(kThreads);
+  std::vector<std::unique_ptr<Reference>> references(kThreads);
+  RunTogether(kThreads, [&](int t) {
+    strings[t] = std::make_unique<String>("kept");
+    references[t] = std::make_unique<Reference>(String("#kept"));
+  });
+  EXPECT_EQ(test_support::Live(), (test_support::LiveCounts{before.strings + 2 * kThreads,
+                                                            before.references + kThreads}));
+  RunTogether(kThreads, [&](int t) {
+    strings[(t + 1) % kThreads].reset();
+    references[(t + 1) % kThreads].reset();
+  });
+  EXPECT_EQ(test_support::Live(), before);
+}
+
+// Trees built in some threads, handed over by the joins, destroyed in others.
+TEST_F(ThreadsTest, CountsFollowTreesThatThreadsHandOver) {
+  const test_support::LiveCounts before = test_support::Live();
+  const int objectsBefore = ObjectsAlive();
+  std::vector<std::unique_ptr<kovra60::MonikerRef>> trees(kThreads);
+  RunTogether(kThreads, [&](int t) {
+    trees[t] = std::make_unique<kovra60::MonikerRef>();
+    kovra60::MonikerDataRef* data = trees[t]->AddTarget()->AddMoniker();
+    data->SetGuidId(String("guid"));
+    data->SetEntityId(t);
+  });
+  EXPECT_EQ(ObjectsAlive(), objectsBefore + 3 * kThreads);
+  EXPECT_GT(test_support::Live().references, before.references);
+  RunTogether(kThreads, [&](int t) { trees[(t + 1) % kThreads].reset(); });
+  EXPECT_EQ(ObjectsAlive(), objectsBefore);
+  EXPECT_EQ(test_support::Live(), before);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #pragma once
 
-// Hooks for tests of the library and of extension modules. Production code never needs them. The
-// call log, the failures and the refusals are for one thread, with no other using the library.
+// Hooks for tests of the library and of extension modules. Production code never needs them.
+//
+// Threads: the hooks act on the whole process, whichever thread arms them (a failure or refusal
+// armed is taken by whichever thread makes the call next), so every call of this header is made
+// while no other thread uses the library, after a synchronisation (a join, a mutex) with the
+// threads that used it.
 
 #include <string>
 #include <vector>
@@ -41,6 +45,8 @@ KOVRA_API std::vector<std::string> CallLog();
 // null.
 KOVRA_API void FailAllocations(int count);
 
+// The allocator's calls, counted as the live instances below are.
+
 struct AllocatorCounts {
   int objectNews;     // Allocator::operator new
   int objectDeletes;  // Allocator::operator delete
@@ -58,8 +64,15 @@ KOVRA_API void RefuseAttachments(const char* message);
 // key fails with kovraErrorRefused and changes nothing, until the hooks are reset.
 KOVRA_API void FailOperation(const char* operation, const char* nameOrKey);
 
-// Live instances (constructed and not yet destroyed), exact whichever threads make and destroy
-// them.
+// Live instances (constructed and not yet destroyed), whichever threads make and destroy them.
+// Each thread counts in storage of its own, at no cost to the other threads; a reading sums the
+// counts of the threads, those that have ended included. A thread's counts join the sums, its
+// earlier ones with them, at its first reading or its first use that registers it: making a String
+// other than from 16-bit text or by copying, destroying a String without a block of its own (a
+// text of at most 31 units, not asked for its narrow form), making a Reference, or making or
+// destroying an object or array through Allocator. Every typed member registers its thread (it
+// destroys its field name), and so does every object made or destroyed. A thread that ends having
+// made no such use leaves its counts out.
 KOVRA_API int LiveStrings();
 KOVRA_API int LiveReferences();
 
