@@ -1,8 +1,9 @@
 #pragma once
 
 // The per-object data of the library: the bound class, the stored values, the children by element
-// field and the object's place among its owner's, and a document root's index of ids.
+// field and the object's place among its owner's, and the index of ids of its document.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -18,6 +19,172 @@ namespace kovra_api {
 namespace internal {
 struct IdIndex;
 struct IdHolders;
+
+// Objects in an order of their own, each knowing its place (the field of its data that Place::Of
+// names), so that one is taken out at the cost of a constant. One taken out at the front moves
+// the front on, one at the back shortens the list, one in the middle leaves a hole (null); the
+// holes are closed up by the next read of the list as a run (moving the entries after the first
+// hole, as a vector's erase moves them), and once the front and the holes are half of the list
+// the whole is moved down, so that what a list holds costs at most twice its count.
+template <class Place>
+class PlacedList {
+ public:
+  std::size_t Count() const { return objects_.size() - front_ - holes_; }
+  bool Empty() const { return Count() == 0; }
+
+  void Append(Object* object) {
+    Place::Of(object) = objects_.size();
+    objects_.push_back(object);
+  }
+
+  // Inserts the objects before the index'th, in their order.
+  void Insert(std::size_t index, const std::vector<Object*>& run) {
+    Run();
+    const std::size_t at = front_ + index;
+    objects_.insert(objects_.begin() + static_cast<std::ptrdiff_t>(at), run.begin(), run.end());
+    for (std::size_t place = at; place < objects_.size(); ++place) {
+      Place::Of(objects_[place]) = place;
+    }
+  }
+
+  // The object must be in the list.
+  void Remove(Object* object) {
+    const std::size_t place = Place::Of(object);
+    objects_[place] = nullptr;
+    if (place == front_) {
+      for (++front_; front_ < objects_.size() && objects_[front_] == nullptr; ++front_) --holes_;
+    } else if (place + 1 == objects_.size()) {
+      for (objects_.pop_back(); objects_.back() == nullptr; objects_.pop_back()) --holes_;
+    } else {
+      ++holes_;
+      firstHole_ = std::min(firstHole_, place);
+    }
+    if (Empty()) {
+      objects_.clear();
+      front_ = 0;
+      holes_ = 0;
+      firstHole_ = kNone;
+    } else if (2 * (front_ + holes_) > objects_.size()) {
+      Close(0, front_);
+      front_ = 0;
+    }
+  }
+
+  // The objects as one run of Count(), in order: holes are closed up first.
+  Object* const* Run() {
+    if (holes_ != 0) {
+      const std::size_t from = std::max(firstHole_, front_);
+      Close(from, from);
+    }
+    return objects_.data() + front_;
+  }
+
+  Object* First() const { return objects_[front_]; }  // the list must hold one
+
+  // Each object in order, holes skipped.
+  template <class Visit>
+  void ForEach(Visit&& visit) const {
+    for (std::size_t place = front_; place < objects_.size(); ++place) {
+      if (objects_[place] != nullptr) visit(objects_[place]);
+    }
+  }
+
+  // The object at a place from Begin() up to End(), null for a hole: for walks that merge lists.
+  std::size_t Begin() const { return front_; }
+  std::size_t End() const { return objects_.size(); }
+  Object* At(std::size_t place) const { return objects_[place]; }
+
+  // The objects in order, holes (and the empty front) included as nulls; the list is left empty.
+  std::vector<Object*> Take() {
+    std::vector<Object*> objects = std::move(objects_);
+    *this = PlacedList();
+    return objects;
+  }
+
+  // The storage goes to keeper, and the list goes on in a copy of it: what a reader of the run
+  // holds stays valid whatever the list does next.
+  void HandOver(std::vector<Object*>& keeper) {
+    keeper = std::move(objects_);
+    objects_ = keeper;
+  }
+
+ private:
+  static constexpr std::size_t kNone = ~std::size_t{0};
+
+  // Moves the objects from the place from on down to the place to, closing the holes.
+  void Close(std::size_t to, std::size_t from) {
+    for (; from < objects_.size(); ++from) {
+      Object* object = objects_[from];
+      if (object == nullptr) continue;
+      Place::Of(object) = to;
+      objects_[to++] = object;
+    }
+    objects_.resize(to);
+    holes_ = 0;
+    firstHole_ = kNone;
+  }
+
+  std::vector<Object*> objects_;
+  std::size_t front_ = 0;          // the places before it are empty
+  std::size_t holes_ = 0;          // the nulls from front_ on
+  std::size_t firstHole_ = kNone;  // no hole from front_ on lies before it
+};
+
+struct ChildPlace {
+  static std::size_t& Of(Object* child);
+};
+
+// The children filed under one element field, in the order they were attached. A reader may hold
+// the run of them while it calls a host (GetElementsByField's receiver): the list is then pinned
+// to a keeper of the reader's, and the first change hands its storage over to that keeper.
+class ChildList {
+ public:
+  explicit ChildList(const FieldDescriptor* field) : field_(field) {}
+
+  const FieldDescriptor* Field() const { return field_; }
+  std::size_t Count() const { return children_.Count(); }
+  bool Empty() const { return children_.Empty(); }
+  const PlacedList<ChildPlace>& Children() const { return children_; }
+
+  void Append(Object* child) {
+    Unpin();
+    children_.Append(child);
+  }
+  void Remove(Object* child) {
+    Unpin();
+    children_.Remove(child);
+  }
+  // Closing the holes moves entries: a pinned list has none (its changes unpinned it).
+  Object* const* Run() { return children_.Run(); }
+  std::vector<Object*> Take() {
+    Unpin();
+    return children_.Take();
+  }
+
+  // Pins the list to keeper unless a reader already holds it (that reader outlives this one);
+  // whether it did.
+  bool Pin(std::vector<Object*>* keeper) {
+    if (keeper_ != nullptr) return false;
+    keeper_ = keeper;
+    return true;
+  }
+  void Unpin(const std::vector<Object*>* keeper) {
+    if (keeper_ == keeper) keeper_ = nullptr;
+  }
+
+ private:
+  void Unpin() {
+    if (__builtin_expect(keeper_ != nullptr, 0)) {
+      children_.HandOver(*keeper_);
+      keeper_ = nullptr;
+    }
+  }
+
+  const FieldDescriptor* field_;
+  PlacedList<ChildPlace> children_;
+  std::vector<Object*>* keeper_ = nullptr;
+};
+
 }  // namespace internal
 
 class ClassData {
@@ -31,28 +198,22 @@ class ClassData {
     Value value;
   };
 
-  // The children filed under one element field, in the order they were attached. A child taken
-  // out leaves a hole (null) until the holes are half the list, which is then closed up: taking a
-  // child out costs a constant on average, and a read of the list at most twice its children.
-  struct ChildList {
-    const FieldDescriptor* field;
-    std::vector<Object*> objects;
-    std::size_t holes;
-  };
-
   const internal::ClassInfo* cls = nullptr;
   Object* owner = nullptr;
   std::vector<Slot> slots;
-  std::vector<ChildList> children;  // one list per element field that holds a child
-  std::uint64_t attached = 0;       // children attached so far: the ordinal of the next one
+  std::vector<internal::ChildList> children;  // one list per element field that holds a child
+  std::uint64_t attached = 0;                 // children attached so far: the next one's ordinal
   // Where the object is filed in its owner's lists, and when it was attached there: ordinals give
   // the order of the owner's children across its fields, the order a document is walked in.
   const FieldDescriptor* filedUnder = nullptr;
   std::size_t place = 0;
   std::uint64_t ordinal = 0;
   internal::HandleLink* handles = nullptr;  // shared by the object's handles, made on first use
-  internal::IdIndex* ids = nullptr;         // a document root's index, made on first resolution
-  internal::IdHolders* idEntry = nullptr;   // the entry of its document's index that lists it
+  // The index of ids of the object's document, on every object of it once the first resolution
+  // made it (the root owns it); null in a document without one.
+  internal::IdIndex* ids = nullptr;
+  internal::IdHolders* idEntry = nullptr;  // the entry of that index that lists the object
+  std::size_t idPlace = 0;                 // and its place there
 
   const Value* Find(const FieldDescriptor* field) const {
     for (const Slot& slot : slots) {
@@ -83,25 +244,21 @@ class ClassData {
   }
 
   // The list of the children under the field; null when it holds none.
-  const ChildList* ListOf(const FieldDescriptor* field) const {
-    for (const ChildList& list : children) {
-      if (list.field == field) return &list;
+  const internal::ChildList* ListOf(const FieldDescriptor* field) const {
+    for (const internal::ChildList& list : children) {
+      if (list.Field() == field) return &list;
     }
     return nullptr;
   }
 
-  ChildList* ListOf(const FieldDescriptor* field) {
-    return const_cast<ChildList*>(static_cast<const ClassData*>(this)->ListOf(field));
+  internal::ChildList* ListOf(const FieldDescriptor* field) {
+    return const_cast<internal::ChildList*>(static_cast<const ClassData*>(this)->ListOf(field));
   }
 
   // Every child, whatever its field and in no particular order.
   template <class Visit>
   void ForEachChild(Visit&& visit) const {
-    for (const ChildList& list : children) {
-      for (Object* child : list.objects) {
-        if (child != nullptr) visit(child);
-      }
-    }
+    for (const internal::ChildList& list : children) list.Children().ForEach(visit);
   }
 
   // Appends the children in the order they were attached, across the fields (ObjectChildren.cpp).
@@ -109,6 +266,8 @@ class ClassData {
 };
 
 namespace internal {
+
+inline std::size_t& ChildPlace::Of(Object* child) { return child->GetImplementation()->place; }
 
 inline Object* RootOf(Object* object) {
   while (Object* owner = object->GetImplementation()->owner) object = owner;

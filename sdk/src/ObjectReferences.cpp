@@ -113,13 +113,13 @@ Object* Target(Object& from, const Reference& reference, bool idKind,
   if (Object* object = ReferenceAccess::Target(reference)) return object;
   const String text = TextOf(reference);
   if (text.IsEmpty()) return nullptr;
-  if (idKind) return FindById(RootOf(&from), View(text));
+  if (idKind) return FindById(&from, View(text));
   if (configuration != nullptr) {
     if (Object* object = configuration->Resolve(text)) return object;
   }
   const std::u16string_view uri = View(text);
   if (uri.size() > 1 && uri[0] == u'#') {
-    return FindById(RootOf(&from), uri.substr(1));
+    return FindById(&from, uri.substr(1));
   }
   return nullptr;
 }
