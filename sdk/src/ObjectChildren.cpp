@@ -133,24 +133,32 @@ void TakeChildren(ClassData& data, std::vector<Pending>& pending) {
   }
 }
 
-// A destruction of children in progress on this thread: what it has still to do, the object it
-// is destroying and that object's storage (null once its children took the storage over).
+// A destruction of children in progress on this thread: what it has still to do, how many
+// destructions run nested on this thread (this one included), and the object it is destroying in
+// two steps with that object's storage (null once its children took the storage over).
 struct Destruction {
   std::vector<Pending> pending;
+  int depth = 1;
   const Object* current = nullptr;
   void* storage = nullptr;
 };
 
 thread_local Destruction* t_destruction = nullptr;
 
+// Destructions nest as a recursive destruction does down to this depth, deeper than documents go:
+// an object's destructor, the host's part and the library's, is still running while its subtree
+// is destroyed. Below it the depth of a tree costs no more stack.
+constexpr int kNestedDestructions = 64;
+
 // Destroys the children of a dying object in the order a recursive destruction takes: each child
-// before its own children, and its subtree before the next child. A child that this loop destroys
-// hands its own children back to the loop instead of destroying them in its destructor, so the
-// depth of a tree costs no stack; its storage and its data are released after its subtree, as a
-// recursive destruction releases them, so that a descendant's destructor may still read the
-// objects above it. An object that a destructor destroys on the way is not the loop's: it runs a
-// loop of its own, and goes whole there and then. Answers whether the running loop took the dying
-// object's data over (the destructor then leaves it).
+// before its own children, and its subtree before the next child. Down to kNestedDestructions
+// each child is deleted, and destroys its own children in a destruction of its own. Below, a
+// child that the loop destroys hands its own children back to the loop instead of destroying them
+// in its destructor; its storage and its data are released after its subtree, so that a
+// descendant's destructor may still read the objects above it. An object that a destructor
+// destroys on the way is not the loop's: it runs a destruction of its own, and goes whole there
+// and then. Answers whether the running loop took the dying object's data over (the destructor
+// then leaves it).
 bool DestroyChildrenOf(const Object* dying, ClassData& data) {
   if (data.children.empty()) return false;
   Destruction* running = t_destruction;
@@ -161,6 +169,7 @@ bool DestroyChildrenOf(const Object* dying, ClassData& data) {
     return true;
   }
   Destruction destruction;
+  if (running != nullptr) destruction.depth = running->depth + 1;
   TakeChildren(data, destruction.pending);
   t_destruction = &destruction;
   while (!destruction.pending.empty()) {
@@ -169,14 +178,17 @@ bool DestroyChildrenOf(const Object* dying, ClassData& data) {
     if (next.object == nullptr) {
       delete next.data;
       Allocator::operator delete(next.storage);
-      continue;
+    } else if (destruction.depth < kNestedDestructions) {
+      delete next.object;
+    } else {
+      // A delete-expression in two steps: the destructor of the object's class, then the storage
+      // back to the class's operator delete (Allocator's), unless the object's children took it.
+      destruction.current = next.object;
+      destruction.storage = dynamic_cast<void*>(next.object);
+      next.object->~Object();
+      destruction.current = nullptr;
+      if (destruction.storage != nullptr) Allocator::operator delete(destruction.storage);
     }
-    // A delete-expression in two steps: the destructor of the object's class, then the storage
-    // back to the class's operator delete (Allocator's), unless the object's children took it.
-    destruction.current = next.object;
-    destruction.storage = dynamic_cast<void*>(next.object);
-    next.object->~Object();
-    if (destruction.storage != nullptr) Allocator::operator delete(destruction.storage);
   }
   t_destruction = running;
   return false;
