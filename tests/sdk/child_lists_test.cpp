@@ -167,15 +167,24 @@ TEST_F(ChildListsTest, DeletionsAtEitherEndAndInTheMiddleKeepTheModel) {
       if (size == 0 || what < 3) {
         add(key);
       } else if (what < 7) {
-        // the front, the back, or anywhere between, by index
-        const std::size_t index = what == 3 ? 0 : what == 4 ? size - 1 : random() % size;
-        const Received at = ChildAt(*owner, kKeys[key], static_cast<int>(index));
-        ASSERT_EQ(at.child, list[index]);
-        const std::string name = named(at.child)->second;
-        ASSERT_TRUE(owner->DeleteElement(take(key, index)).Ok());
-        ASSERT_EQ(log, std::vector<std::string>{name});
-        log.clear();
-        attached.erase(named(at.child));
+        // A few at the front, the back or anywhere between: by index (read first, as a loop by
+        // index reads), or by the object, with no read between them to close the holes up.
+        const int burst = 1 + static_cast<int>(random() % 6);
+        for (int k = 0; k < burst && !list.empty(); ++k) {
+          const unsigned where = k == 0 ? what : static_cast<unsigned>(random() % 4) + 3;
+          const std::size_t index = where == 3   ? 0
+                                    : where == 4 ? list.size() - 1
+                                                 : random() % list.size();
+          Object* child = list[index];
+          if (random() % 2 == 0) {
+            ASSERT_EQ(ChildAt(*owner, kKeys[key], static_cast<int>(index)).child, child);
+          }
+          const std::string name = named(child)->second;
+          ASSERT_TRUE(owner->DeleteElement(take(key, index)).Ok());
+          ASSERT_EQ(log, std::vector<std::string>{name});
+          log.clear();
+          attached.erase(named(child));
+        }
       } else if (what == 7) {
         reattach(take(key, random() % size), 1 - key);
       } else if (what == 8) {
@@ -194,9 +203,9 @@ TEST_F(ChildListsTest, DeletionsAtEitherEndAndInTheMiddleKeepTheModel) {
       }
       for (int k = 0; k < 2; ++k) {
         const std::vector<Object*>& expected = model[k];
-        ASSERT_EQ(Children(*owner, kKeys[k]), expected) << "run " << run << " step " << step;
         const int count = static_cast<int>(expected.size());
-        ASSERT_EQ(ChildAt(*owner, kKeys[k], 0).count, count);
+        ASSERT_EQ(ChildAt(*owner, kKeys[k], 0).count, count) << "run " << run << " step " << step;
+        ASSERT_EQ(Children(*owner, kKeys[k]), expected) << "run " << run << " step " << step;
         ASSERT_EQ(owner->HasField(kKeys[k], kovra_api::kovraLookupElement), count > 0);
         if (count == 0) continue;
         const int index = static_cast<int>(random() % expected.size());
