@@ -29,12 +29,13 @@ struct IdHolders;
 template <class Place>
 class PlacedList {
  public:
-  std::size_t Count() const { return objects_.size() - front_ - holes_; }
-  bool Empty() const { return Count() == 0; }
+  std::size_t Count() const { return count_; }
+  bool Empty() const { return count_ == 0; }
 
   void Append(Object* object) {
     Place::Of(object) = objects_.size();
     objects_.push_back(object);
+    ++count_;
   }
 
   // Inserts the objects before the index'th, in their order.
@@ -45,12 +46,14 @@ class PlacedList {
     for (std::size_t place = at; place < objects_.size(); ++place) {
       Place::Of(objects_[place]) = place;
     }
+    count_ += run.size();
   }
 
   // The object must be in the list.
   void Remove(Object* object) {
     const std::size_t place = Place::Of(object);
     objects_[place] = nullptr;
+    --count_;
     if (place == front_) {
       for (++front_; front_ < objects_.size() && objects_[front_] == nullptr; ++front_) --holes_;
     } else if (place + 1 == objects_.size()) {
@@ -72,10 +75,7 @@ class PlacedList {
 
   // The objects as one run of Count(), in order: holes are closed up first.
   Object* const* Run() {
-    if (holes_ != 0) {
-      const std::size_t from = std::max(firstHole_, front_);
-      Close(from, from);
-    }
+    if (__builtin_expect(holes_ != 0, 0)) CloseHoles();
     return objects_.data() + front_;
   }
 
@@ -111,6 +111,12 @@ class PlacedList {
  private:
   static constexpr std::size_t kNone = ~std::size_t{0};
 
+  // Out of line: the reads that find no hole stay short.
+  __attribute__((noinline)) void CloseHoles() {
+    const std::size_t from = std::max(firstHole_, front_);
+    Close(from, from);
+  }
+
   // Moves the objects from the place from on down to the place to, closing the holes.
   void Close(std::size_t to, std::size_t from) {
     for (; from < objects_.size(); ++from) {
@@ -125,6 +131,7 @@ class PlacedList {
   }
 
   std::vector<Object*> objects_;
+  std::size_t count_ = 0;          // the objects, holes not counted
   std::size_t front_ = 0;          // the places before it are empty
   std::size_t holes_ = 0;          // the nulls from front_ on
   std::size_t firstHole_ = kNone;  // no hole from front_ on lies before it
@@ -134,9 +141,8 @@ struct ChildPlace {
   static std::size_t& Of(Object* child);
 };
 
-// The children filed under one element field, in the order they were attached. A reader may hold
-// the run of them while it calls a host (GetElementsByField's receiver): the list is then pinned
-// to a keeper of the reader's, and the first change hands its storage over to that keeper.
+// The children filed under one element field, in the order they were attached. Every change goes
+// through its owner's ClassData::Change first, which keeps the storage that readings hold.
 class ChildList {
  public:
   explicit ChildList(const FieldDescriptor* field) : field_(field) {}
@@ -146,43 +152,25 @@ class ChildList {
   bool Empty() const { return children_.Empty(); }
   const PlacedList<ChildPlace>& Children() const { return children_; }
 
-  void Append(Object* child) {
-    Unpin();
-    children_.Append(child);
-  }
-  void Remove(Object* child) {
-    Unpin();
-    children_.Remove(child);
-  }
-  // Closing the holes moves entries: a pinned list has none (its changes unpinned it).
+  void Append(Object* child) { children_.Append(child); }
+  void Remove(Object* child) { children_.Remove(child); }
   Object* const* Run() { return children_.Run(); }
-  std::vector<Object*> Take() {
-    Unpin();
-    return children_.Take();
-  }
+  std::vector<Object*> Take() { return children_.Take(); }
 
-  // Pins the list to keeper unless a reader already holds it (that reader outlives this one);
-  // whether it did.
-  bool Pin(std::vector<Object*>* keeper) {
-    if (keeper_ != nullptr) return false;
-    keeper_ = keeper;
-    return true;
-  }
-  void Unpin(const std::vector<Object*>* keeper) {
-    if (keeper_ == keeper) keeper_ = nullptr;
+  // A reading that hands the run to a host (GetElementsByField's receiver) holds the storage;
+  // the first change while one is in progress hands it over to keeper, and the list goes on in a
+  // copy of it.
+  void Hold() { held_ = true; }
+  bool Held() const { return held_; }
+  void HandOver(std::vector<Object*>& keeper) {
+    children_.HandOver(keeper);
+    held_ = false;
   }
 
  private:
-  void Unpin() {
-    if (__builtin_expect(keeper_ != nullptr, 0)) {
-      children_.HandOver(*keeper_);
-      keeper_ = nullptr;
-    }
-  }
-
   const FieldDescriptor* field_;
   PlacedList<ChildPlace> children_;
-  std::vector<Object*>* keeper_ = nullptr;
+  bool held_ = false;  // by a reading of the owner's children, while one is in progress
 };
 
 }  // namespace internal
@@ -202,7 +190,9 @@ class ClassData {
   Object* owner = nullptr;
   std::vector<Slot> slots;
   std::vector<internal::ChildList> children;  // one list per element field that holds a child
-  std::uint64_t attached = 0;                 // children attached so far: the next one's ordinal
+  int readings = 0;  // of the children, handing runs of them to hosts, in progress
+  std::vector<std::vector<Object*>>* kept = nullptr;  // storage readings held, until none is left
+  std::uint64_t attached = 0;  // children attached so far: the next one's ordinal
   // Where the object is filed in its owner's lists, and when it was attached there: ordinals give
   // the order of the owner's children across its fields, the order a document is walked in.
   const FieldDescriptor* filedUnder = nullptr;
@@ -255,6 +245,18 @@ class ClassData {
     return const_cast<internal::ChildList*>(static_cast<const ClassData*>(this)->ListOf(field));
   }
 
+  ClassData() = default;
+  ClassData(const ClassData&) = delete;
+  ClassData& operator=(const ClassData&) = delete;
+  ~ClassData() { delete kept; }
+
+  // Readies the list for a change: readings in progress keep the storage they hold, which goes
+  // with a change once none is left.
+  internal::ChildList& Change(internal::ChildList& list) {
+    if (__builtin_expect((readings != 0) | (kept != nullptr), 0)) Changing(list);
+    return list;
+  }
+
   // Every child, whatever its field and in no particular order.
   template <class Visit>
   void ForEachChild(Visit&& visit) const {
@@ -263,6 +265,9 @@ class ClassData {
 
   // Appends the children in the order they were attached, across the fields (ObjectChildren.cpp).
   void AppendInOrder(std::vector<Object*>& out) const;
+
+ private:
+  void Changing(internal::ChildList& list);  // ObjectChildren.cpp
 };
 
 namespace internal {

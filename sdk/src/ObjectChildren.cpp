@@ -45,7 +45,7 @@ void File(ClassData& owner, const FieldDescriptor* field, Object* child) {
   ClassData& data = *child->GetImplementation();
   data.filedUnder = field;
   data.ordinal = owner.attached++;
-  list->Append(child);
+  owner.Change(*list).Append(child);
 }
 
 void EraseList(ClassData& owner, const ChildList* list) {
@@ -57,7 +57,7 @@ void Unfile(ClassData& owner, Object* child) {
   ClassData& data = *child->GetImplementation();
   ChildList* list = owner.ListOf(data.filedUnder);
   data.filedUnder = nullptr;
-  list->Remove(child);
+  owner.Change(*list).Remove(child);
   if (list->Empty()) EraseList(owner, list);
 }
 
@@ -80,7 +80,7 @@ void DestroyChildren(Object* owner, const FieldDescriptor* field) {
   ClassData& data = *owner->GetImplementation();
   ChildList* list = data.ListOf(field);
   if (list == nullptr) return;
-  const std::vector<Object*> doomed = list->Take();
+  const std::vector<Object*> doomed = data.Change(*list).Take();
   EraseList(data, list);
   for (Object* child : doomed) {
     if (child == nullptr) continue;
@@ -116,12 +116,12 @@ struct Pending {
 void TakeChildren(ClassData& data, std::vector<Pending>& pending) {
   std::vector<Object*> children;
   if (data.children.size() == 1) {
-    children = data.children.front().Take();
+    children = data.Change(data.children.front()).Take();
     std::reverse(children.begin(), children.end());
   } else {
     data.AppendInOrder(children);
     std::reverse(children.begin(), children.end());
-    for (ChildList& list : data.children) list.Take();
+    for (ChildList& list : data.children) data.Change(list).Take();
   }
   data.children.clear();
   for (Object* child : children) {
@@ -264,6 +264,19 @@ void ClassData::AppendInOrder(std::vector<Object*>& out) const {
   }
 }
 
+// The storage of a list that readings hold is kept by the object until none is left, and the list
+// goes on in a copy. (A list read before, in a reading that has ended, may still count as held:
+// it then hands a copy over once more than it needs to.)
+void ClassData::Changing(ChildList& list) {
+  if (readings == 0) {
+    delete kept;
+    kept = nullptr;
+  } else if (list.Held()) {
+    if (kept == nullptr) kept = new std::vector<std::vector<Object*>>;
+    list.HandOver(kept->emplace_back());
+  }
+}
+
 // Leaves the owner first, then destroys the children, each taken out before it is destroyed.
 Object::~Object() {
   internal::ReleaseHandles(this);
@@ -358,14 +371,12 @@ Result Object::GetElementsByField(const String& key, ElementReceiver receive, vo
     return result;
   }
   // The receiver may add or delete children under the key: the run it is given stays as it was.
-  std::vector<Object*> kept;
   const int count = static_cast<int>(list->Count());
   Object* const* run = list->Run();
-  const bool pinned = list->Pin(&kept);
+  list->Hold();
+  ++data_->readings;
   receive(context, count, run);
-  if (pinned) {
-    if (internal::ChildList* now = data_->ListOf(info->field)) now->Unpin(&kept);
-  }
+  --data_->readings;
   return result;
 }
 

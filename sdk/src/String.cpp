@@ -183,6 +183,12 @@ char* NarrowCopy(const unsigned short* data, int length) {
   return narrow;
 }
 
+// What a destroyed string held in blocks: they go, and nothing of the string is written.
+__attribute__((noinline)) void FreeBlocks(unsigned short* heap, char* const* narrow) {
+  if (heap != nullptr) Allocator::deallocate(heap);
+  if (*narrow != nullptr) Allocator::deallocate(*narrow);
+}
+
 }  // namespace
 
 String::String() : length_(0), form_(kNoData), narrow_(nullptr) {
@@ -241,7 +247,9 @@ String::String(String&& other) noexcept
 }
 
 String::~String() {
-  if (form_ == kHeap || narrow_ != nullptr) Release();
+  if (form_ == kHeap || narrow_ != nullptr) {
+    FreeBlocks(form_ == kHeap ? storage_.heap : nullptr, &narrow_);
+  }
   internal::CountLive(internal::g_liveStrings, -1);
 }
 

@@ -13,8 +13,9 @@ struct HandleLink;
 
 // Designates an object (or nothing). Handles on one object share a counted link that the object
 // clears when it is destroyed: a handle never dangles, it reads as null from then on. The link is
-// made with the object's first handle; copies only count, and a move takes the link over. A handle
-// holds one pointer to it, so it may be relocated as raw bytes.
+// made with the object's first handle; copies only count, and a move takes the link over (an
+// assignment hands the target's own link to the handle moved from). A handle holds one pointer
+// to it, so it may be relocated as raw bytes.
 class KOVRA_API Handle {
  public:
   Handle();
@@ -22,12 +23,10 @@ class KOVRA_API Handle {
   Handle(const Handle& other);
   Handle& operator=(const Handle& other);
   Handle(Handle&& other) noexcept : link_(other.link_) { other.link_ = nullptr; }
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      const Handle released(static_cast<Handle&&>(*this));
-      link_ = other.link_;
-      other.link_ = nullptr;
-    }
+  Handle& operator=(Handle&& other) noexcept {  // the moved-from handle takes this one's link
+    internal::HandleLink* const link = link_;
+    link_ = other.link_;
+    other.link_ = link;
     return *this;
   }
   ~Handle();
@@ -45,7 +44,8 @@ KOVRA_API int operator!=(const Handle& first, const Handle& second);
 // The value of a reference field: a text (an id or a URI) or a handle on an object. Like String
 // it may be relocated as raw bytes. A handle whose IdObject was destroyed reads as the id the
 // object had then, without an object, so that it can still be resolved by id. A move takes the
-// text and the handle over and leaves a reference without either.
+// text and the handle over; the reference moved from is left without a text, and without a
+// handle unless it was assigned from (it then holds the target's former one).
 class KOVRA_API Reference {
  public:
   Reference();  // no text, no object
