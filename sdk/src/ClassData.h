@@ -20,12 +20,14 @@ namespace internal {
 struct IdIndex;
 struct IdHolders;
 
-// Objects in an order of their own, each knowing its place (the field of its data that Place::Of
-// names), so that one is taken out at the cost of a constant. One taken out at the front moves
-// the front on, one at the back shortens the list, one in the middle leaves a hole (null); the
-// holes are closed up by the next read of the list as a run (moving the entries after the first
-// hole, as a vector's erase moves them), and once the front and the holes are half of the list
-// the whole is moved down, so that what a list holds costs at most twice its count.
+// Objects in an order of their own, each found in O(1) or O(log n): by the place it knows (the
+// field of its data that Place::Of names), or in a keyed list by its key (Place::Key, rising in
+// the list's order), which the list keeps beside it so that an object that moves is not written
+// to. One taken out at the front moves the front on, one at the back shortens the list, one in
+// the middle leaves a hole (null, its key kept); the holes are closed up by the next read of the
+// list as a run (moving the entries after the first hole, as a vector's erase moves them), and
+// once the front and the holes are half of the list the whole is moved down, so that what a list
+// holds costs at most twice its count.
 template <class Place>
 class PlacedList {
  public:
@@ -33,13 +35,18 @@ class PlacedList {
   bool Empty() const { return count_ == 0; }
 
   void Append(Object* object) {
-    Place::Of(object) = objects_.size();
+    if constexpr (Place::kKeyed) {
+      keys_.push_back(Place::Key(object));
+    } else {
+      Place::Of(object) = objects_.size();
+    }
     objects_.push_back(object);
     ++count_;
   }
 
-  // Inserts the objects before the index'th, in their order.
+  // Inserts the objects before the index'th, in their order (a list of known places).
   void Insert(std::size_t index, const std::vector<Object*>& run) {
+    static_assert(!Place::kKeyed, "a keyed list takes objects at its end");
     Run();
     const std::size_t at = front_ + index;
     objects_.insert(objects_.begin() + static_cast<std::ptrdiff_t>(at), run.begin(), run.end());
@@ -51,22 +58,20 @@ class PlacedList {
 
   // The object must be in the list.
   void Remove(Object* object) {
-    const std::size_t place = Place::Of(object);
+    const std::size_t place = PlaceOf(object);
     objects_[place] = nullptr;
     --count_;
     if (place == front_) {
       for (++front_; front_ < objects_.size() && objects_[front_] == nullptr; ++front_) --holes_;
     } else if (place + 1 == objects_.size()) {
-      for (objects_.pop_back(); objects_.back() == nullptr; objects_.pop_back()) --holes_;
+      PopBack();
+      for (; objects_.back() == nullptr; PopBack()) --holes_;
     } else {
       ++holes_;
       firstHole_ = std::min(firstHole_, place);
     }
     if (Empty()) {
-      objects_.clear();
-      front_ = 0;
-      holes_ = 0;
-      firstHole_ = kNone;
+      *this = PlacedList();
     } else if (2 * (front_ + holes_) > objects_.size()) {
       Close(0, front_);
       front_ = 0;
@@ -89,10 +94,12 @@ class PlacedList {
     }
   }
 
-  // The object at a place from Begin() up to End(), null for a hole: for walks that merge lists.
+  // The object at a place from Begin() up to End(), null for a hole, and in a keyed list its key:
+  // for walks that merge lists.
   std::size_t Begin() const { return front_; }
   std::size_t End() const { return objects_.size(); }
   Object* At(std::size_t place) const { return objects_[place]; }
+  std::uint64_t KeyAt(std::size_t place) const { return keys_[place]; }
 
   // The objects in order, holes (and the empty front) included as nulls; the list is left empty.
   std::vector<Object*> Take() {
@@ -101,8 +108,8 @@ class PlacedList {
     return objects;
   }
 
-  // The storage goes to keeper, and the list goes on in a copy of it: what a reader of the run
-  // holds stays valid whatever the list does next.
+  // The storage of the objects goes to keeper, and the list goes on in a copy of it: what a
+  // reader of the run holds stays valid whatever the list does next.
   void HandOver(std::vector<Object*>& keeper) {
     keeper = std::move(objects_);
     objects_ = keeper;
@@ -110,6 +117,21 @@ class PlacedList {
 
  private:
   static constexpr std::size_t kNone = ~std::size_t{0};
+
+  std::size_t PlaceOf(Object* object) const {
+    if constexpr (Place::kKeyed) {
+      const auto from = keys_.begin() + static_cast<std::ptrdiff_t>(front_);
+      return static_cast<std::size_t>(std::lower_bound(from, keys_.end(), Place::Key(object)) -
+                                      keys_.begin());
+    } else {
+      return Place::Of(object);
+    }
+  }
+
+  void PopBack() {
+    objects_.pop_back();
+    if constexpr (Place::kKeyed) keys_.pop_back();
+  }
 
   // Out of line: the reads that find no hole stay short.
   __attribute__((noinline)) void CloseHoles() {
@@ -122,23 +144,31 @@ class PlacedList {
     for (; from < objects_.size(); ++from) {
       Object* object = objects_[from];
       if (object == nullptr) continue;
-      Place::Of(object) = to;
+      if constexpr (Place::kKeyed) {
+        keys_[to] = keys_[from];
+      } else {
+        Place::Of(object) = to;
+      }
       objects_[to++] = object;
     }
     objects_.resize(to);
+    if constexpr (Place::kKeyed) keys_.resize(to);
     holes_ = 0;
     firstHole_ = kNone;
   }
 
   std::vector<Object*> objects_;
-  std::size_t count_ = 0;          // the objects, holes not counted
-  std::size_t front_ = 0;          // the places before it are empty
-  std::size_t holes_ = 0;          // the nulls from front_ on
-  std::size_t firstHole_ = kNone;  // no hole from front_ on lies before it
+  std::vector<std::uint64_t> keys_;  // in a keyed list, each object's key at its place
+  std::size_t count_ = 0;            // the objects, holes not counted
+  std::size_t front_ = 0;            // the places before it are empty
+  std::size_t holes_ = 0;            // the nulls from front_ on
+  std::size_t firstHole_ = kNone;    // no hole from front_ on lies before it
 };
 
+// A key's children are found by their ordinals, which rise in the order of attachment.
 struct ChildPlace {
-  static std::size_t& Of(Object* child);
+  static constexpr bool kKeyed = true;
+  static std::uint64_t Key(Object* child);
 };
 
 // The children filed under one element field, in the order they were attached. Every change goes
@@ -194,9 +224,9 @@ class ClassData {
   std::vector<std::vector<Object*>>* kept = nullptr;  // storage readings held, until none is left
   std::uint64_t attached = 0;  // children attached so far: the next one's ordinal
   // Where the object is filed in its owner's lists, and when it was attached there: ordinals give
-  // the order of the owner's children across its fields, the order a document is walked in.
+  // the order of the owner's children across its fields, the order a document is walked in, and
+  // find the object in its list.
   const FieldDescriptor* filedUnder = nullptr;
-  std::size_t place = 0;
   std::uint64_t ordinal = 0;
   internal::HandleLink* handles = nullptr;  // shared by the object's handles, made on first use
   // The index of ids of the object's document, on every object of it once the first resolution
@@ -272,7 +302,7 @@ class ClassData {
 
 namespace internal {
 
-inline std::size_t& ChildPlace::Of(Object* child) { return child->GetImplementation()->place; }
+inline std::uint64_t ChildPlace::Key(Object* child) { return child->GetImplementation()->ordinal; }
 
 inline Object* RootOf(Object* object) {
   while (Object* owner = object->GetImplementation()->owner) object = owner;

@@ -19,7 +19,9 @@
 namespace kovra_api {
 namespace internal {
 
+// An id's holders know their places.
 struct IdPlace {
+  static constexpr bool kKeyed = false;
   static std::size_t& Of(Object* holder) { return holder->GetImplementation()->idPlace; }
 };
 

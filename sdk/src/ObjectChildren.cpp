@@ -253,7 +253,7 @@ void ClassData::AppendInOrder(std::vector<Object*>& out) const {
       std::size_t& head = heads[k];
       while (head < list.End() && list.At(head) == nullptr) ++head;
       if (head == list.End()) continue;
-      const std::uint64_t ordinal = list.At(head)->GetImplementation()->ordinal;
+      const std::uint64_t ordinal = list.KeyAt(head);
       if (least == children.size() || ordinal < leastOrdinal) {
         least = k;
         leastOrdinal = ordinal;
