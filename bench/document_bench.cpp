@@ -10,15 +10,26 @@
 // and an ID reference "ref" to another child's id. Every benchmark checks, before and after what
 // it times, that the calls succeed and give what the document holds; a failed check stops it with
 // an error, and the program then exits with 1.
+//
+// The loops of users come third, on the module's typed members as a host writes them: a loop by
+// index over a child list before and after a deletion, emptying a list from the front and from the
+// back, deleting every other child while walking, loops by index over an ID list and a URI list,
+// a whole read of an ID list beside a copy of a std::vector<std::u16string> of the same texts;
+// and the changes of documents that an index must not make dearer: a chain built beside an
+// unrelated indexed document, the first of k holders of an id deleted, a chain of one repeated id
+// attached to an indexed document. Their table gives the figure per step at each size.
 
 #include <benchmark/benchmark.h>
 #include <kovra60/LibraryClasses.h>
+#include <kovraExtensions/kovra60.h>
+#include <kovraExtensions/kovra_bus60.h>
 #include <kovra_api/kovra_api.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +39,7 @@
 namespace {
 
 using kovra_api::Array;
+using kovra_api::Handle;
 using kovra_api::Object;
 using kovra_api::Reference;
 using kovra_api::Result;
@@ -275,6 +287,243 @@ bool DestroyRoot(std::unique_ptr<Document>& document, long) {
 void Destroy(benchmark::State& state) { WholeDocument(state, Built, DestroyRoot); }
 void DestroyIndexed(benchmark::State& state) { WholeDocument(state, Indexed, DestroyRoot); }
 
+// --- Loops of users and changes of documents, per step (each run on objects of its own, timed by
+// hand)
+
+// Times the steps of one run on what prepare(n) built, and reports the time per step.
+template <class Prepare, class Timed>
+void PerStep(benchmark::State& state, Prepare prepare, Timed timed) {
+  const long n = state.range(0);
+  for (auto _ : state) {
+    auto subject = prepare(n);
+    long steps = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = timed(*subject, n, steps);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count() / static_cast<double>(steps > 0 ? steps : 1));
+    if (!Passes(state, ok, "a step of the loop failed")) return;
+  }
+}
+
+// A hole feature with n hole positions, or with n sequence ids "id<k>".
+std::unique_ptr<kovra60::HoleFeature> Positions(long n) {
+  auto hole = std::make_unique<kovra60::HoleFeature>();
+  for (long k = 0; k < n; ++k) hole->AddHolePosition();
+  return hole;
+}
+
+std::unique_ptr<kovra60::HoleFeature> SequenceIds(long n) {
+  auto hole = std::make_unique<kovra60::HoleFeature>();
+  for (long k = 0; k < n; ++k) hole->AddSequenceId(Id(k));
+  return hole;
+}
+
+// for (i = 0; i < NumberOf(); ++i) Get(i): on a list that never lost a child, or after one
+// deletion in its middle (the loop's first read pays for closing the hole).
+bool LoopOverPositions(kovra60::HoleFeature& hole, long expected, long& steps) {
+  long found = 0;
+  for (int i = 0; i < hole.NumberOfHolePositions(); ++i)
+    found += hole.GetHolePosition(i) != nullptr;
+  steps = found;
+  return found == expected;
+}
+
+void LoopGet(benchmark::State& state) {
+  PerStep(state, Positions, [](kovra60::HoleFeature& hole, long n, long& steps) {
+    return LoopOverPositions(hole, n, steps);
+  });
+}
+
+void LoopGetAfterDeletion(benchmark::State& state) {
+  PerStep(
+      state,
+      [](long n) {
+        auto hole = Positions(n);
+        hole->DeleteHolePosition(static_cast<int>(n / 2));
+        return hole;
+      },
+      [](kovra60::HoleFeature& hole, long n, long& steps) {
+        return LoopOverPositions(hole, n - 1, steps);
+      });
+}
+
+// Every child deleted by index: the first each time, the last each time, or every other one while
+// walking (for (i = 0; i < NumberOf(); ++i) Delete(i)).
+void EmptyFromFront(benchmark::State& state) {
+  PerStep(state, Positions, [](kovra60::HoleFeature& hole, long n, long& steps) {
+    for (steps = 0; steps < n; ++steps) hole.DeleteHolePosition(0);
+    return hole.NumberOfHolePositions() == 0;
+  });
+}
+
+void EmptyFromBack(benchmark::State& state) {
+  PerStep(state, Positions, [](kovra60::HoleFeature& hole, long n, long& steps) {
+    for (steps = 0; steps < n; ++steps) hole.DeleteHolePosition(static_cast<int>(n - 1 - steps));
+    return hole.NumberOfHolePositions() == 0;
+  });
+}
+
+void DeleteEveryOther(benchmark::State& state) {
+  PerStep(state, Positions, [](kovra60::HoleFeature& hole, long n, long& steps) {
+    steps = 0;
+    for (int i = 0; i < hole.NumberOfHolePositions(); ++i, ++steps) hole.DeleteHolePosition(i);
+    return steps == (n + 1) / 2 && hole.NumberOfHolePositions() == n / 2;
+  });
+}
+
+// for (i = 0; i < NumberOf(); ++i) GetSequenceId(i): each step reads the whole list.
+void LoopIdList(benchmark::State& state) {
+  PerStep(state, SequenceIds, [](kovra60::HoleFeature& hole, long n, long& steps) {
+    bool ok = true;
+    for (steps = 0; steps < hole.NumberOfSequenceRefs(); ++steps) {
+      ok &= hole.GetSequenceId(static_cast<int>(steps)).GetLength() > 2;
+    }
+    return ok && steps == n;
+  });
+}
+
+// for (i = 0; i < NumberOf(); ++i) GetActionListURI(i, handle): handles on n objects.
+struct Actions {
+  explicit Actions(long n) : targets(Positions(n)) {
+    for (int i = 0; i < n; ++i) mode.AddActionListURI(Handle(targets->GetHolePosition(i)));
+  }
+  std::unique_ptr<kovra60::HoleFeature> targets;
+  kovra_bus60::TransferMode mode;
+};
+
+void LoopUriList(benchmark::State& state) {
+  PerStep(
+      state, [](long n) { return std::make_unique<Actions>(n); },
+      [](Actions& actions, long n, long& steps) {
+        bool ok = true;
+        Handle handle;
+        for (steps = 0; steps < actions.mode.NumberOfActionListURIs(); ++steps) {
+          ok &= actions.mode.GetActionListURI(static_cast<int>(steps), handle).Ok() &&
+                handle.GetObject() != nullptr;
+        }
+        return ok && steps == n;
+      });
+}
+
+// A whole read of n text ids into a fresh array, per entry; beside it a copy of a
+// std::vector<std::u16string> of the same texts, per entry, in the same run.
+void ReadIdList(benchmark::State& state) {
+  const long n = state.range(0);
+  const auto hole = SequenceIds(n);
+  const String name("sequenceRefs");
+  const auto read = [&] {
+    Array<Reference> list;
+    hole->GetAttributeValue(name, list);
+    return list.GetCount() == n && list[static_cast<int>(n - 1)].GetString() == Id(n - 1);
+  };
+  if (!Passes(state, read(), "the list was not read")) return;
+  for (auto _ : state) {
+    Array<Reference> list;
+    hole->GetAttributeValue(name, list);
+    benchmark::DoNotOptimize(list.GetStorage());
+  }
+  Passes(state, read(), "the list was not read");
+}
+
+void CopyTexts(benchmark::State& state) {
+  const long n = state.range(0);
+  std::vector<std::u16string> texts;
+  for (long k = 0; k < n; ++k)
+    texts.push_back(u"id" + std::u16string(std::to_string(k).begin(), std::to_string(k).end()));
+  for (auto _ : state) {
+    std::vector<std::u16string> copy = texts;
+    benchmark::DoNotOptimize(copy.data());
+  }
+  Passes(state, texts.size() == static_cast<std::size_t>(n), "no texts");
+}
+
+// A chain of n levels built by adding a child to the deepest, each with an id, beside an unrelated
+// one-object document whose index is built.
+struct Chain {
+  Chain() {
+    Object* item = nullptr;
+    aside.AddElement(kNode, kA, item);
+    item->SetAttributeValue(kIdField, String("aside"));
+    aside.SetAttributeValue(kRef, String("aside"));
+    indexed = Resolved(&aside) == item;
+  }
+  Node aside;
+  bool indexed = false;
+  Node top;
+};
+
+void ChainBesideIndex(benchmark::State& state) {
+  PerStep(
+      state, [](long) { return std::make_unique<Chain>(); },
+      [](Chain& chain, long n, long& steps) {
+        Object* deepest = &chain.top;
+        bool ok = chain.indexed;
+        for (steps = 0; steps < n; ++steps) {
+          Object* child = nullptr;
+          ok &= deepest->AddElement(kNode, kA, child).Ok();
+          ok &= child->SetAttributeValue(kIdField, Id(steps)).Ok();
+          deepest = child;
+        }
+        return ok;
+      });
+}
+
+// The first of k children that hold the id "x" deleted and "x" resolved again (to the next), and
+// one holder added at the end, so that k stay; the document's index is built.
+void FirstOfRepeatedId(benchmark::State& state) {
+  const long k = state.range(0);
+  Node root;
+  std::deque<Object*> holders;
+  const String x("x");
+  const auto add = [&] {
+    Object* item = nullptr;
+    root.AddElement(kNode, kA, item);
+    item->SetAttributeValue(kIdField, x);
+    holders.push_back(item);
+  };
+  for (long i = 0; i < k; ++i) add();
+  root.SetAttributeValue(kRef, x);
+  if (!Passes(state, Resolved(&root) == holders.front(), "x is not the first holder's")) return;
+  bool ok = true;
+  for (auto _ : state) {
+    ok &= root.DeleteElement(holders.front()).Ok();
+    holders.pop_front();
+    ok &= Resolved(&root) == holders.front();
+    add();
+  }
+  Passes(state, ok && Resolved(&root) == holders.front(), "x did not resolve to the first holder");
+}
+
+// A chain of n levels, each holding the id "x", built as a document of its own and attached to
+// an indexed document in one call, per level.
+struct RepeatedChain {
+  explicit RepeatedChain(long n) : top(new Node) {
+    document.SetAttributeValue(kRef, String("x"));
+    indexed = Resolved(&document) == nullptr;  // builds the index: no "x" yet
+    Object* deepest = top;
+    deepest->SetAttributeValue(kIdField, String("x"));
+    for (long k = 1; k < n; ++k) {
+      Object* child = nullptr;
+      deepest->AddElement(kNode, kA, child);
+      child->SetAttributeValue(kIdField, String("x"));
+      deepest = child;
+    }
+  }
+  Node document;
+  Object* top;  // the document's once attached
+  bool indexed = false;
+};
+
+void AttachRepeatedChain(benchmark::State& state) {
+  PerStep(
+      state, [](long n) { return std::make_unique<RepeatedChain>(n); },
+      [](RepeatedChain& chain, long n, long& steps) {
+        steps = n;
+        const bool ok = chain.indexed && chain.top->SetOwner(&chain.document, kA).Ok();
+        return ok && Resolved(&chain.document) == chain.top;
+      });
+}
+
 // --- The table of growth
 
 struct Row {
@@ -304,6 +553,32 @@ const Row kWhole[] = {
 
 const long kSizes[] = {1000, 10000, 100000, 1000000};
 
+// The loops and changes, per step, at the sizes each is run at; the ratio compares the size the
+// row names with 10^3.
+struct LoopRow {
+  const char* name;
+  const char* label;
+  long compared;
+  bool perEntry = false;  // one call reads the n entries: its time is divided by them
+};
+
+const LoopRow kLoops[] = {
+    {"LoopGet", "NumberOf + Get(i), no deletion", 20000},
+    {"LoopGetAfterDeletion", "NumberOf + Get(i), one deleted", 20000},
+    {"EmptyFromFront", "emptying by Delete(0)", 20000},
+    {"EmptyFromBack", "emptying by Delete(last)", 20000},
+    {"DeleteEveryOther", "Delete(i) every other, walking", 20000},
+    {"LoopIdList", "NumberOf + GetSequenceId(i)", 10000},
+    {"LoopUriList", "NumberOf + GetActionListURI(i)", 10000},
+    {"ReadIdList", "whole read of n text ids, per id", 10000, true},
+    {"CopyTexts", "vector<u16string> copy, per text", 10000, true},
+    {"ChainBesideIndex", "chain with ids beside an index", 10000},
+    {"FirstOfRepeatedId", "delete first of k holders, resolve", 100000},
+    {"AttachRepeatedChain", "attach chain of one id, per level", 30000},
+};
+
+const long kLoopSizes[] = {1000, 10000, 20000, 30000, 100000};
+
 class GrowthReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -325,6 +600,7 @@ class GrowthReporter : public benchmark::ConsoleReporter {
     PrintTable("per call (ns; ratio = 10^5 / 10^3)", kPerCall, 1);
     PrintTable("whole documents (ms; per object in ns; ratio of the per-object cost)", kWhole,
                1e-6);
+    PrintLoops();
   }
 
  private:
@@ -336,6 +612,51 @@ class GrowthReporter : public benchmark::ConsoleReporter {
     std::vector<double> t = bySize->second;
     std::sort(t.begin(), t.end());
     return t.size() % 2 == 1 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+  }
+
+  void PrintLoops() const {
+    bool header = false;
+    for (const LoopRow& row : kLoops) {
+      std::string line = std::string("  ") + row.label;
+      line.resize(40, ' ');
+      bool any = false;
+      const auto step = [&](long size) {
+        const double t = Median(row.name, size);
+        return row.perEntry && t > 0 ? t / static_cast<double>(size) : t;
+      };
+      for (long size : kLoopSizes) {
+        const double t = step(size);
+        char cell[32];
+        if (t < 0) {
+          std::snprintf(cell, sizeof cell, "%12s", "-");
+        } else {
+          std::snprintf(cell, sizeof cell, "%12.1f", t);
+        }
+        any |= t >= 0;
+        line += cell;
+      }
+      if (!any) continue;
+      const double small = step(1000);
+      const double large = step(row.compared);
+      if (small > 0 && large > 0) {
+        char cell[48];
+        std::snprintf(cell, sizeof cell, "%9.2f (%ld)", large / small, row.compared);
+        line += cell;
+      }
+      if (!header) {
+        std::printf("\nloops and changes (ns per step; ratio = the size named / 10^3):\n  %-38s",
+                    "operation");
+        for (long size : kLoopSizes) std::printf("%12ld", size);
+        std::printf("%9s\n", "ratio");
+        header = true;
+      }
+      std::printf("%s\n", line.c_str());
+    }
+    const double read = Median("ReadIdList", 1000);
+    const double copy = Median("CopyTexts", 1000);
+    if (read > 0 && copy > 0) {
+      std::printf("  whole read of 10^3 text ids / vector<u16string> copy: %.2f\n", read / copy);
+    }
   }
 
   template <std::size_t N>
@@ -385,6 +706,10 @@ class GrowthReporter : public benchmark::ConsoleReporter {
 // A whole document per iteration: enough of them to steady the figure, while they are quick.
 long Repetitions(long size) { return size >= 1000000 ? 1 : std::max(3L, 100000 / size); }
 
+// A loop's run per iteration: the loops over reference lists and the deletions while walking cost
+// O(n) a step, so the larger runs are few.
+long LoopRepetitions(long size) { return size >= 100000 ? 1 : size >= 10000 ? 3 : 10; }
+
 void RegisterAll() {
   struct Resolution {
     const char* name;
@@ -428,6 +753,39 @@ void RegisterAll() {
           ->Unit(benchmark::kMillisecond)
           ->Iterations(Repetitions(size));
     }
+  }
+  struct Loop {
+    const char* name;
+    Function function;
+    std::vector<long> sizes;
+  };
+  const std::vector<long> lists{1000, 10000, 20000, 100000};
+  const std::vector<long> references{1000, 10000};
+  const Loop loops[] = {
+      {"LoopGet", LoopGet, lists},
+      {"LoopGetAfterDeletion", LoopGetAfterDeletion, lists},
+      {"EmptyFromFront", EmptyFromFront, lists},
+      {"EmptyFromBack", EmptyFromBack, lists},
+      {"DeleteEveryOther", DeleteEveryOther, lists},
+      {"LoopIdList", LoopIdList, references},
+      {"LoopUriList", LoopUriList, references},
+      {"ChainBesideIndex", ChainBesideIndex, {1000, 10000, 30000}},
+      {"AttachRepeatedChain", AttachRepeatedChain, {1000, 10000, 30000}},
+  };
+  for (const Loop& loop : loops) {
+    for (long size : loop.sizes) {
+      benchmark::RegisterBenchmark(loop.name, loop.function)
+          ->Arg(size)
+          ->UseManualTime()
+          ->Iterations(LoopRepetitions(size));
+    }
+  }
+  for (long size : references) {
+    benchmark::RegisterBenchmark("ReadIdList", ReadIdList)->Arg(size);
+    benchmark::RegisterBenchmark("CopyTexts", CopyTexts)->Arg(size);
+  }
+  for (long size : {1000L, 10000L, 100000L}) {
+    benchmark::RegisterBenchmark("FirstOfRepeatedId", FirstOfRepeatedId)->Arg(size);
   }
 }
 

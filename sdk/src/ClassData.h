@@ -1,8 +1,9 @@
 #pragma once
 
 // The per-object data of the library: the bound class, the stored values, the children by element
-// field and the object's place among its owner's, and a document root's index of ids.
+// field and the object's place among its owner's, and the index of ids of its document.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -18,6 +19,190 @@ namespace kovra_api {
 namespace internal {
 struct IdIndex;
 struct IdHolders;
+
+// Objects in an order of their own, each found in O(1) or O(log n): by the place it knows (the
+// field of its data that Place::Of names), or in a keyed list by its key (Place::Key, rising in
+// the list's order), which the list keeps beside it so that an object that moves is not written
+// to. One taken out at the front moves the front on, one at the back shortens the list, one in
+// the middle leaves a hole (null, its key kept); the holes are closed up by the next read of the
+// list as a run (moving the entries after the first hole, as a vector's erase moves them), and
+// once the front and the holes are half of the list the whole is moved down, so that what a list
+// holds costs at most twice its count.
+template <class Place>
+class PlacedList {
+ public:
+  std::size_t Count() const { return count_; }
+  bool Empty() const { return count_ == 0; }
+
+  void Append(Object* object) {
+    if constexpr (Place::kKeyed) {
+      keys_.push_back(Place::Key(object));
+    } else {
+      Place::Of(object) = objects_.size();
+    }
+    objects_.push_back(object);
+    ++count_;
+  }
+
+  // Inserts the objects before the index'th, in their order (a list of known places).
+  void Insert(std::size_t index, const std::vector<Object*>& run) {
+    static_assert(!Place::kKeyed, "a keyed list takes objects at its end");
+    Run();
+    const std::size_t at = front_ + index;
+    objects_.insert(objects_.begin() + static_cast<std::ptrdiff_t>(at), run.begin(), run.end());
+    for (std::size_t place = at; place < objects_.size(); ++place) {
+      Place::Of(objects_[place]) = place;
+    }
+    count_ += run.size();
+  }
+
+  // The object must be in the list.
+  void Remove(Object* object) {
+    const std::size_t place = PlaceOf(object);
+    objects_[place] = nullptr;
+    --count_;
+    if (place == front_) {
+      for (++front_; front_ < objects_.size() && objects_[front_] == nullptr; ++front_) --holes_;
+    } else if (place + 1 == objects_.size()) {
+      PopBack();
+      for (; objects_.back() == nullptr; PopBack()) --holes_;
+    } else {
+      ++holes_;
+      firstHole_ = std::min(firstHole_, place);
+    }
+    if (Empty()) {
+      *this = PlacedList();
+    } else if (2 * (front_ + holes_) > objects_.size()) {
+      Close(0, front_);
+      front_ = 0;
+    }
+  }
+
+  // The objects as one run of Count(), in order: holes are closed up first.
+  Object* const* Run() {
+    if (__builtin_expect(holes_ != 0, 0)) CloseHoles();
+    return objects_.data() + front_;
+  }
+
+  Object* First() const { return objects_[front_]; }  // the list must hold one
+
+  // Each object in order, holes skipped.
+  template <class Visit>
+  void ForEach(Visit&& visit) const {
+    for (std::size_t place = front_; place < objects_.size(); ++place) {
+      if (objects_[place] != nullptr) visit(objects_[place]);
+    }
+  }
+
+  // The object at a place from Begin() up to End(), null for a hole, and in a keyed list its key:
+  // for walks that merge lists.
+  std::size_t Begin() const { return front_; }
+  std::size_t End() const { return objects_.size(); }
+  Object* At(std::size_t place) const { return objects_[place]; }
+  std::uint64_t KeyAt(std::size_t place) const { return keys_[place]; }
+
+  // The objects in order, holes (and the empty front) included as nulls; the list is left empty.
+  std::vector<Object*> Take() {
+    std::vector<Object*> objects = std::move(objects_);
+    *this = PlacedList();
+    return objects;
+  }
+
+  // The storage of the objects goes to keeper, and the list goes on in a copy of it: what a
+  // reader of the run holds stays valid whatever the list does next.
+  void HandOver(std::vector<Object*>& keeper) {
+    keeper = std::move(objects_);
+    objects_ = keeper;
+  }
+
+ private:
+  static constexpr std::size_t kNone = ~std::size_t{0};
+
+  std::size_t PlaceOf(Object* object) const {
+    if constexpr (Place::kKeyed) {
+      const auto from = keys_.begin() + static_cast<std::ptrdiff_t>(front_);
+      return static_cast<std::size_t>(std::lower_bound(from, keys_.end(), Place::Key(object)) -
+                                      keys_.begin());
+    } else {
+      return Place::Of(object);
+    }
+  }
+
+  void PopBack() {
+    objects_.pop_back();
+    if constexpr (Place::kKeyed) keys_.pop_back();
+  }
+
+  // Out of line: the reads that find no hole stay short.
+  __attribute__((noinline)) void CloseHoles() {
+    const std::size_t from = std::max(firstHole_, front_);
+    Close(from, from);
+  }
+
+  // Moves the objects from the place from on down to the place to, closing the holes.
+  void Close(std::size_t to, std::size_t from) {
+    for (; from < objects_.size(); ++from) {
+      Object* object = objects_[from];
+      if (object == nullptr) continue;
+      if constexpr (Place::kKeyed) {
+        keys_[to] = keys_[from];
+      } else {
+        Place::Of(object) = to;
+      }
+      objects_[to++] = object;
+    }
+    objects_.resize(to);
+    if constexpr (Place::kKeyed) keys_.resize(to);
+    holes_ = 0;
+    firstHole_ = kNone;
+  }
+
+  std::vector<Object*> objects_;
+  std::vector<std::uint64_t> keys_;  // in a keyed list, each object's key at its place
+  std::size_t count_ = 0;            // the objects, holes not counted
+  std::size_t front_ = 0;            // the places before it are empty
+  std::size_t holes_ = 0;            // the nulls from front_ on
+  std::size_t firstHole_ = kNone;    // no hole from front_ on lies before it
+};
+
+// A key's children are found by their ordinals, which rise in the order of attachment.
+struct ChildPlace {
+  static constexpr bool kKeyed = true;
+  static std::uint64_t Key(Object* child);
+};
+
+// The children filed under one element field, in the order they were attached. Every change goes
+// through its owner's ClassData::Change first, which keeps the storage that readings hold.
+class ChildList {
+ public:
+  explicit ChildList(const FieldDescriptor* field) : field_(field) {}
+
+  const FieldDescriptor* Field() const { return field_; }
+  std::size_t Count() const { return children_.Count(); }
+  bool Empty() const { return children_.Empty(); }
+  const PlacedList<ChildPlace>& Children() const { return children_; }
+
+  void Append(Object* child) { children_.Append(child); }
+  void Remove(Object* child) { children_.Remove(child); }
+  Object* const* Run() { return children_.Run(); }
+  std::vector<Object*> Take() { return children_.Take(); }
+
+  // A reading that hands the run to a host (GetElementsByField's receiver) holds the storage;
+  // the first change while one is in progress hands it over to keeper, and the list goes on in a
+  // copy of it.
+  void Hold() { held_ = true; }
+  bool Held() const { return held_; }
+  void HandOver(std::vector<Object*>& keeper) {
+    children_.HandOver(keeper);
+    held_ = false;
+  }
+
+ private:
+  const FieldDescriptor* field_;
+  PlacedList<ChildPlace> children_;
+  bool held_ = false;  // by a reading of the owner's children, while one is in progress
+};
+
 }  // namespace internal
 
 class ClassData {
@@ -31,28 +216,24 @@ class ClassData {
     Value value;
   };
 
-  // The children filed under one element field, in the order they were attached. A child taken
-  // out leaves a hole (null) until the holes are half the list, which is then closed up: taking a
-  // child out costs a constant on average, and a read of the list at most twice its children.
-  struct ChildList {
-    const FieldDescriptor* field;
-    std::vector<Object*> objects;
-    std::size_t holes;
-  };
-
   const internal::ClassInfo* cls = nullptr;
   Object* owner = nullptr;
   std::vector<Slot> slots;
-  std::vector<ChildList> children;  // one list per element field that holds a child
-  std::uint64_t attached = 0;       // children attached so far: the ordinal of the next one
+  std::vector<internal::ChildList> children;  // one list per element field that holds a child
+  int readings = 0;  // of the children, handing runs of them to hosts, in progress
+  std::vector<std::vector<Object*>>* kept = nullptr;  // storage readings held, until none is left
+  std::uint64_t attached = 0;  // children attached so far: the next one's ordinal
   // Where the object is filed in its owner's lists, and when it was attached there: ordinals give
-  // the order of the owner's children across its fields, the order a document is walked in.
+  // the order of the owner's children across its fields, the order a document is walked in, and
+  // find the object in its list.
   const FieldDescriptor* filedUnder = nullptr;
-  std::size_t place = 0;
   std::uint64_t ordinal = 0;
   internal::HandleLink* handles = nullptr;  // shared by the object's handles, made on first use
-  internal::IdIndex* ids = nullptr;         // a document root's index, made on first resolution
-  internal::IdHolders* idEntry = nullptr;   // the entry of its document's index that lists it
+  // The index of ids of the object's document, on every object of it once the first resolution
+  // made it (the root owns it); null in a document without one.
+  internal::IdIndex* ids = nullptr;
+  internal::IdHolders* idEntry = nullptr;  // the entry of that index that lists the object
+  std::size_t idPlace = 0;                 // and its place there
 
   const Value* Find(const FieldDescriptor* field) const {
     for (const Slot& slot : slots) {
@@ -83,32 +264,45 @@ class ClassData {
   }
 
   // The list of the children under the field; null when it holds none.
-  const ChildList* ListOf(const FieldDescriptor* field) const {
-    for (const ChildList& list : children) {
-      if (list.field == field) return &list;
+  const internal::ChildList* ListOf(const FieldDescriptor* field) const {
+    for (const internal::ChildList& list : children) {
+      if (list.Field() == field) return &list;
     }
     return nullptr;
   }
 
-  ChildList* ListOf(const FieldDescriptor* field) {
-    return const_cast<ChildList*>(static_cast<const ClassData*>(this)->ListOf(field));
+  internal::ChildList* ListOf(const FieldDescriptor* field) {
+    return const_cast<internal::ChildList*>(static_cast<const ClassData*>(this)->ListOf(field));
+  }
+
+  ClassData() = default;
+  ClassData(const ClassData&) = delete;
+  ClassData& operator=(const ClassData&) = delete;
+  ~ClassData() { delete kept; }
+
+  // Readies the list for a change: readings in progress keep the storage they hold, which goes
+  // with a change once none is left.
+  internal::ChildList& Change(internal::ChildList& list) {
+    if (__builtin_expect((readings != 0) | (kept != nullptr), 0)) Changing(list);
+    return list;
   }
 
   // Every child, whatever its field and in no particular order.
   template <class Visit>
   void ForEachChild(Visit&& visit) const {
-    for (const ChildList& list : children) {
-      for (Object* child : list.objects) {
-        if (child != nullptr) visit(child);
-      }
-    }
+    for (const internal::ChildList& list : children) list.Children().ForEach(visit);
   }
 
   // Appends the children in the order they were attached, across the fields (ObjectChildren.cpp).
   void AppendInOrder(std::vector<Object*>& out) const;
+
+ private:
+  void Changing(internal::ChildList& list);  // ObjectChildren.cpp
 };
 
 namespace internal {
+
+inline std::uint64_t ChildPlace::Key(Object* child) { return child->GetImplementation()->ordinal; }
 
 inline Object* RootOf(Object* object) {
   while (Object* owner = object->GetImplementation()->owner) object = owner;

@@ -1,10 +1,10 @@
-// The index of ids of a document, on its root: built by the first resolution, then kept by the
-// changes of the tree and of ids, each at the cost of the subtree it moves.
+// The index of ids of a document, owned by its root and named by every object of it: built by
+// the first resolution, then kept by the changes of the tree and of ids, each at the cost of the
+// subtree it moves; a change in a document without one looks for none.
 
 #include "IdIndex.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <utility>
 
@@ -15,9 +15,6 @@
 namespace kovra_api {
 namespace internal {
 namespace {
-
-// The indexes alive: while there is none, a change of a tree looks for none.
-std::atomic<long> g_indexes{0};
 
 ClassData& DataOf(const Object* object) { return *object->GetImplementation(); }
 
@@ -35,6 +32,23 @@ void ForEachInSubtree(Object* top, Visit&& visit) {
     pending.pop_back();
     visit(object);
     DataOf(object).ForEachChild([&](Object* child) { pending.push_back(child); });
+  }
+}
+
+// The same in the order of the walk: depth first, each object's children in their order of
+// attachment across their fields.
+template <class Visit>
+void ForEachInWalk(Object* top, Visit&& visit) {
+  std::vector<Object*> pending{top};
+  std::vector<Object*> children;
+  while (!pending.empty()) {
+    Object* object = pending.back();
+    pending.pop_back();
+    visit(object);
+    if (DataOf(object).children.empty()) continue;
+    children.clear();
+    DataOf(object).AppendInOrder(children);
+    pending.insert(pending.end(), children.rbegin(), children.rend());
   }
 }
 
@@ -61,14 +75,6 @@ bool Before(Object* a, Object* b) {
   return DataOf(a).ordinal < DataOf(b).ordinal;
 }
 
-Object* Earliest(const std::vector<Object*>& objects) {
-  Object* first = objects.front();
-  for (Object* object : objects) {
-    if (object != first && Before(object, first)) first = object;
-  }
-  return first;
-}
-
 // A new entry is keyed by the caller's text until its node holds a copy, which then keys it.
 IdHolders& EntryFor(IdIndex& index, std::u16string_view id) {
   const auto [found, added] = index.byId.try_emplace(id, id);
@@ -78,104 +84,111 @@ IdHolders& EntryFor(IdIndex& index, std::u16string_view id) {
   return index.byId.insert(std::move(node)).position->second;
 }
 
-// Lists the object under its id. The first holder stays known: a later holder is placed by one
-// comparison.
-void Add(IdIndex& index, Object* object, std::u16string_view id) {
-  IdHolders& holders = EntryFor(index, id);
-  holders.objects.push_back(object);
-  DataOf(object).idEntry = &holders;
-  if (holders.objects.size() == 1) {
-    holders.first = object;
-  } else if (holders.first != nullptr && Before(object, holders.first)) {
-    holders.first = object;
-  }
-}
-
 // Takes the object off its entry, which goes with its last holder. Reads no id: the object may be
 // dying, and its class may be gone.
 void Remove(IdIndex& index, Object* object) {
   ClassData& data = DataOf(object);
   IdHolders& holders = *data.idEntry;
   data.idEntry = nullptr;
-  std::vector<Object*>& objects = holders.objects;
-  *std::find(objects.begin(), objects.end(), object) = objects.back();
-  objects.pop_back();
-  if (objects.empty()) {
-    index.byId.erase(index.byId.find(std::u16string_view(holders.id)));
-  } else if (holders.first == object) {
-    holders.first = objects.size() == 1 ? objects.front() : nullptr;
+  holders.objects.Remove(object);
+  if (holders.objects.Empty()) index.byId.erase(index.byId.find(std::u16string_view(holders.id)));
+}
+
+// Files the objects under their ids: those that are given in the order of the walk, as a joining
+// subtree gives them. The holders an entry gains are next to one another in the walk (nothing
+// else of the document lies among them), so each entry places its newcomers once, by the first of
+// them: one search of its holders, a comparison of walk positions a step.
+void Join(IdIndex& index, const std::vector<Object*>& newcomers) {
+  std::vector<IdHolders*> entries;
+  for (Object* object : newcomers) {
+    IdHolders& holders = EntryFor(index, View(*StoredId(object)));
+    DataOf(object).idEntry = &holders;
+    if (holders.arriving.empty()) entries.push_back(&holders);
+    holders.arriving.push_back(object);
+  }
+  for (IdHolders* holders : entries) {
+    PlacedList<IdPlace>& objects = holders->objects;
+    Object* first = holders->arriving.front();
+    std::size_t low = 0;
+    std::size_t high = objects.Count();
+    if (high != 0) {
+      Object* const* run = objects.Run();
+      if (Before(run[high - 1], first)) {
+        low = high;  // the usual case: after every holder
+      } else {
+        while (low < high) {
+          const std::size_t middle = low + (high - low) / 2;
+          if (Before(run[middle], first)) {
+            low = middle + 1;
+          } else {
+            high = middle;
+          }
+        }
+      }
+    }
+    objects.Insert(low, holders->arriving);
+    std::vector<Object*>().swap(holders->arriving);
   }
 }
 
-// The whole walk, once: holders are listed in the walk's order, so the first listed is the first.
+// The whole walk, once: holders are met in the walk's order.
 IdIndex& Build(Object* root) {
   auto* index = new IdIndex;
-  DataOf(root).ids = index;
-  g_indexes.fetch_add(1, std::memory_order_relaxed);
-  std::vector<Object*> pending{root};
-  std::vector<Object*> children;
-  while (!pending.empty()) {
-    Object* object = pending.back();
-    pending.pop_back();
+  ForEachInWalk(root, [index](Object* object) {
+    DataOf(object).ids = index;
     if (const String* id = StoredId(object)) {
       IdHolders& holders = EntryFor(*index, View(*id));
-      if (holders.objects.empty()) holders.first = object;
-      holders.objects.push_back(object);
+      holders.objects.Append(object);
       DataOf(object).idEntry = &holders;
     }
-    children.clear();
-    DataOf(object).AppendInOrder(children);
-    pending.insert(pending.end(), children.rbegin(), children.rend());
-  }
+  });
   return *index;
 }
 
 }  // namespace
 
-Object* FindById(Object* root, std::u16string_view id) {
-  IdIndex* index = DataOf(root).ids;
-  auto& byId = (index != nullptr ? *index : Build(root)).byId;
+Object* FindById(Object* from, std::u16string_view id) {
+  IdIndex* index = DataOf(from).ids;
+  auto& byId = (index != nullptr ? *index : Build(RootOf(from))).byId;
   const auto found = byId.find(id);
-  if (found == byId.end()) return nullptr;
-  IdHolders& holders = found->second;
-  if (holders.first == nullptr) holders.first = Earliest(holders.objects);
-  return holders.first;
-}
-
-IdIndex* IndexOf(Object* object) {
-  if (g_indexes.load(std::memory_order_relaxed) == 0) return nullptr;
-  return DataOf(RootOf(object)).ids;
+  return found != byId.end() ? found->second.objects.First() : nullptr;
 }
 
 void IdsLeave(IdIndex* index, Object* object) {
   if (index == nullptr) return;
   ForEachInSubtree(object, [index](Object* member) {
-    if (DataOf(member).idEntry != nullptr) Remove(*index, member);
+    ClassData& data = DataOf(member);
+    data.ids = nullptr;
+    if (data.idEntry != nullptr) Remove(*index, member);
   });
 }
 
 void IdsJoin(IdIndex* index, Object* object) {
   if (index == nullptr) return;
-  ForEachInSubtree(object, [index](Object* member) {
-    if (const String* id = StoredId(member)) Add(*index, member, View(*id));
+  std::vector<Object*> newcomers;
+  ForEachInWalk(object, [index, &newcomers](Object* member) {
+    DataOf(member).ids = index;
+    if (StoredId(member) != nullptr) newcomers.push_back(member);
   });
+  if (!newcomers.empty()) Join(*index, newcomers);
 }
 
 void DropIds(Object* root) {
-  ClassData& data = DataOf(root);
-  IdIndex* index = data.ids;
+  IdIndex* index = DataOf(root).ids;
   if (index == nullptr) return;
-  ForEachInSubtree(root, [](Object* member) { DataOf(member).idEntry = nullptr; });
-  data.ids = nullptr;
+  ForEachInSubtree(root, [](Object* member) {
+    ClassData& data = DataOf(member);
+    data.ids = nullptr;
+    data.idEntry = nullptr;
+  });
   delete index;
-  g_indexes.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void IdChanged(Object* object) {
-  IdIndex* index = IndexOf(object);
+  IdIndex* index = DataOf(object).ids;
   if (index == nullptr) return;
   if (DataOf(object).idEntry != nullptr) Remove(*index, object);
-  if (const String* id = StoredId(object)) Add(*index, object, View(*id));
+  if (StoredId(object) != nullptr) Join(*index, {object});
 }
 
 }  // namespace internal

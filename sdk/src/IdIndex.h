@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ClassData.h"
 #include "Text.h"
 #include "kovra_api/Object.h"
 #include "kovra_api/String.h"
@@ -18,16 +19,22 @@
 namespace kovra_api {
 namespace internal {
 
-// The objects of one document that hold one id, in no order, and the first of them in the walk
-// (null until it is asked for again after a holder left).
+// An id's holders know their places.
+struct IdPlace {
+  static constexpr bool kKeyed = false;
+  static std::size_t& Of(Object* holder) { return holder->GetImplementation()->idPlace; }
+};
+
+// The objects of one document that hold one id, in the order of the walk: the first is the
+// answer, and a holder leaves at the cost of a constant.
 struct IdHolders {
   explicit IdHolders(std::u16string_view text) : id(text) {}
   IdHolders(const IdHolders&) = delete;
   IdHolders& operator=(const IdHolders&) = delete;
 
   std::u16string id;
-  std::vector<Object*> objects;
-  Object* first = nullptr;
+  PlacedList<IdPlace> objects;
+  std::vector<Object*> arriving;  // the holders a subtree brings, while it joins
 };
 
 // Each entry is keyed by a view of its own id: entries live in their nodes, which do not move.
@@ -35,12 +42,12 @@ struct IdIndex {
   std::unordered_map<std::u16string_view, IdHolders> byId;
 };
 
-// The first object of root's document whose id is id; null when none holds it.
-Object* FindById(Object* root, std::u16string_view id);
+// The first object of the document of from whose id is id; null when none holds it. The first
+// resolution in a document builds its index.
+Object* FindById(Object* from, std::u16string_view id);
 
-// What keeps the indexes true. A null index (a document without one) takes no change.
-// The index of the object's document, or null.
-IdIndex* IndexOf(Object* object);
+// What keeps the indexes true. A null index (a document without one) takes no change; an
+// object's data names the index of its document.
 // The subtree of the object is about to leave its owner (it moves, or it is destroyed).
 void IdsLeave(IdIndex* index, Object* object);
 // The subtree of the object has just been attached to its owner.

@@ -40,50 +40,25 @@ Result NotTaken(const ClassInfo* ownerClass, const String& key, const ClassInfo*
 // Files the child last under the field. Its ordinal places it after every earlier child of the
 // owner, whatever their fields.
 void File(ClassData& owner, const FieldDescriptor* field, Object* child) {
-  ClassData::ChildList* list = owner.ListOf(field);
-  if (list == nullptr) {
-    owner.children.push_back({field, {}, 0});
-    list = &owner.children.back();
-  }
+  ChildList* list = owner.ListOf(field);
+  if (list == nullptr) list = &owner.children.emplace_back(field);
   ClassData& data = *child->GetImplementation();
   data.filedUnder = field;
-  data.place = list->objects.size();
   data.ordinal = owner.attached++;
-  list->objects.push_back(child);
+  owner.Change(*list).Append(child);
 }
 
-void EraseList(ClassData& owner, const ClassData::ChildList* list) {
+void EraseList(ClassData& owner, const ChildList* list) {
   owner.children.erase(owner.children.begin() + (list - owner.children.data()));
 }
 
-// Closes the holes up, keeping the order.
-void Close(ClassData::ChildList& list) {
-  std::size_t place = 0;
-  for (Object* child : list.objects) {
-    if (child == nullptr) continue;
-    child->GetImplementation()->place = place;
-    list.objects[place++] = child;
-  }
-  list.objects.resize(place);
-  list.holes = 0;
-}
-
 // Takes the child out of its list, which goes with its last child.
-void Unfile(ClassData& owner, ClassData& data) {
-  ClassData::ChildList* list = owner.ListOf(data.filedUnder);
+void Unfile(ClassData& owner, Object* child) {
+  ClassData& data = *child->GetImplementation();
+  ChildList* list = owner.ListOf(data.filedUnder);
   data.filedUnder = nullptr;
-  std::vector<Object*>& objects = list->objects;
-  objects[data.place] = nullptr;
-  ++list->holes;
-  while (!objects.empty() && objects.back() == nullptr) {
-    objects.pop_back();
-    --list->holes;
-  }
-  if (objects.empty()) {
-    EraseList(owner, list);
-  } else if (2 * list->holes > objects.size()) {
-    Close(*list);
-  }
+  owner.Change(*list).Remove(child);
+  if (list->Empty()) EraseList(owner, list);
 }
 
 // Takes the object out of its owner's children, and its subtree out of their document's index.
@@ -94,8 +69,8 @@ void Detach(Object* child) {
     if (data->ids != nullptr) DropIds(child);
     return;
   }
-  IdsLeave(IndexOf(child), child);
-  Unfile(*data->owner->GetImplementation(), *data);
+  IdsLeave(data->ids, child);
+  Unfile(*data->owner->GetImplementation(), child);
   data->owner = nullptr;
 }
 
@@ -103,14 +78,13 @@ void Detach(Object* child) {
 // twice, and their destructors see a document without them.
 void DestroyChildren(Object* owner, const FieldDescriptor* field) {
   ClassData& data = *owner->GetImplementation();
-  ClassData::ChildList* list = data.ListOf(field);
+  ChildList* list = data.ListOf(field);
   if (list == nullptr) return;
-  std::vector<Object*> doomed = std::move(list->objects);
+  const std::vector<Object*> doomed = data.Change(*list).Take();
   EraseList(data, list);
-  IdIndex* index = IndexOf(owner);
   for (Object* child : doomed) {
     if (child == nullptr) continue;
-    IdsLeave(index, child);
+    IdsLeave(data.ids, child);
     ClassData* childData = child->GetImplementation();
     childData->owner = nullptr;
     childData->filedUnder = nullptr;
@@ -125,79 +99,99 @@ void Attach(Object* owner, const FieldInfo& info, Object* child) {
   if (info.shape == Shape::kElement) DestroyChildren(owner, info.field);
   File(data, info.field, child);
   child->GetImplementation()->owner = owner;
-  IdsJoin(IndexOf(owner), child);
+  IdsJoin(data.ids, child);
 }
 
-// Hands the children under the field to use(count, children): the list itself when it has no
-// holes.
-template <class Use>
-void WithChildren(const ClassData& data, const FieldDescriptor* field, Use&& use) {
-  const ClassData::ChildList* list = data.ListOf(field);
-  if (list == nullptr) return use(0, nullptr);
-  if (list->holes == 0) return use(static_cast<int>(list->objects.size()), list->objects.data());
-  std::vector<Object*> live;
-  live.reserve(list->objects.size() - list->holes);
-  for (Object* child : list->objects) {
-    if (child != nullptr) live.push_back(child);
-  }
-  use(static_cast<int>(live.size()), live.data());
-}
+// What a destruction of children has still to do, the next last: destroy an object, or free what
+// an object destroyed before its subtree left (its storage and its data), once that subtree is
+// gone.
+struct Pending {
+  Object* object;   // null: a release
+  void* storage;    // the storage of a destroyed object, as its operator new gave it
+  ClassData* data;  // and its data
+};
 
 // Takes every child out, leaves them without an owner and appends them to the pending list of a
 // destruction, the first attached last (the next to go).
-void TakeChildren(ClassData& data, std::vector<Object*>& pending) {
-  const std::size_t from = pending.size();
+void TakeChildren(ClassData& data, std::vector<Pending>& pending) {
+  std::vector<Object*> children;
   if (data.children.size() == 1) {
-    const std::vector<Object*>& objects = data.children.front().objects;
-    pending.insert(pending.end(), objects.rbegin(), objects.rend());
+    children = data.Change(data.children.front()).Take();
+    std::reverse(children.begin(), children.end());
   } else {
-    data.AppendInOrder(pending);
-    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(from), pending.end());
+    data.AppendInOrder(children);
+    std::reverse(children.begin(), children.end());
+    for (ChildList& list : data.children) data.Change(list).Take();
   }
   data.children.clear();
-  std::size_t kept = from;
-  for (std::size_t i = from; i < pending.size(); ++i) {
-    Object* child = pending[i];
+  for (Object* child : children) {
     if (child == nullptr) continue;  // a hole of the single list
     ClassData* childData = child->GetImplementation();
     childData->owner = nullptr;
     childData->filedUnder = nullptr;
-    pending[kept++] = child;
+    pending.push_back({child, nullptr, nullptr});
   }
-  pending.resize(kept);
 }
 
-// A destruction of children in progress on this thread: the objects it has still to destroy, the
-// next one last, and the one it is destroying.
+// A destruction of children in progress on this thread: what it has still to do, how many
+// destructions run nested on this thread (this one included), and the object it is destroying in
+// two steps with that object's storage (null once its children took the storage over).
 struct Destruction {
-  std::vector<Object*> pending;
+  std::vector<Pending> pending;
+  int depth = 1;
   const Object* current = nullptr;
+  void* storage = nullptr;
 };
 
 thread_local Destruction* t_destruction = nullptr;
 
+// Destructions nest as a recursive destruction does down to this depth, deeper than documents go:
+// an object's destructor, the host's part and the library's, is still running while its subtree
+// is destroyed. Below it the depth of a tree costs no more stack.
+constexpr int kNestedDestructions = 64;
+
 // Destroys the children of a dying object in the order a recursive destruction takes: each child
-// before its own children, and its subtree before the next child. A child that this loop destroys
-// hands its own children back to the loop instead of destroying them in its destructor, so the
-// depth of a tree costs no stack. An object that a destructor destroys on the way is not the
-// loop's: it runs a loop of its own, and goes whole there and then.
-void DestroyChildrenOf(const Object* dying, ClassData& data) {
-  if (data.children.empty()) return;
+// before its own children, and its subtree before the next child. Down to kNestedDestructions
+// each child is deleted, and destroys its own children in a destruction of its own. Below, a
+// child that the loop destroys hands its own children back to the loop instead of destroying them
+// in its destructor; its storage and its data are released after its subtree, so that a
+// descendant's destructor may still read the objects above it. An object that a destructor
+// destroys on the way is not the loop's: it runs a destruction of its own, and goes whole there
+// and then. Answers whether the running loop took the dying object's data over (the destructor
+// then leaves it).
+bool DestroyChildrenOf(const Object* dying, ClassData& data) {
+  if (data.children.empty()) return false;
   Destruction* running = t_destruction;
   if (running != nullptr && running->current == dying) {
+    running->pending.push_back({nullptr, running->storage, &data});
+    running->storage = nullptr;
     TakeChildren(data, running->pending);
-    return;
+    return true;
   }
   Destruction destruction;
+  if (running != nullptr) destruction.depth = running->depth + 1;
   TakeChildren(data, destruction.pending);
   t_destruction = &destruction;
   while (!destruction.pending.empty()) {
-    Object* next = destruction.pending.back();
+    const Pending next = destruction.pending.back();
     destruction.pending.pop_back();
-    destruction.current = next;
-    delete next;
+    if (next.object == nullptr) {
+      delete next.data;
+      Allocator::operator delete(next.storage);
+    } else if (destruction.depth < kNestedDestructions) {
+      delete next.object;
+    } else {
+      // A delete-expression in two steps: the destructor of the object's class, then the storage
+      // back to the class's operator delete (Allocator's), unless the object's children took it.
+      destruction.current = next.object;
+      destruction.storage = dynamic_cast<void*>(next.object);
+      next.object->~Object();
+      destruction.current = nullptr;
+      if (destruction.storage != nullptr) Allocator::operator delete(destruction.storage);
+    }
   }
   t_destruction = running;
+  return false;
 }
 
 bool IsAncestorOf(const Object* ancestor, const Object* object) {
@@ -243,6 +237,7 @@ bool CheckAttachment(const Object* child, const Object* owner, const char* opera
 }  // namespace
 }  // namespace internal
 
+using internal::ChildList;
 using internal::ClassInfo;
 using internal::FieldInfo;
 
@@ -250,28 +245,41 @@ using internal::FieldInfo;
 // lists' heads.
 void ClassData::AppendInOrder(std::vector<Object*>& out) const {
   if (children.size() == 1) {
-    for (Object* child : children.front().objects) {
-      if (child != nullptr) out.push_back(child);
-    }
+    children.front().Children().ForEach([&out](Object* child) { out.push_back(child); });
     return;
   }
-  std::vector<std::size_t> heads(children.size(), 0);
+  std::vector<std::size_t> heads;
+  heads.reserve(children.size());
+  for (const ChildList& list : children) heads.push_back(list.Children().Begin());
   for (;;) {
     std::size_t least = children.size();
     std::uint64_t leastOrdinal = 0;
     for (std::size_t k = 0; k < children.size(); ++k) {
-      const std::vector<Object*>& objects = children[k].objects;
+      const internal::PlacedList<internal::ChildPlace>& list = children[k].Children();
       std::size_t& head = heads[k];
-      while (head < objects.size() && objects[head] == nullptr) ++head;
-      if (head == objects.size()) continue;
-      const std::uint64_t ordinal = objects[head]->GetImplementation()->ordinal;
+      while (head < list.End() && list.At(head) == nullptr) ++head;
+      if (head == list.End()) continue;
+      const std::uint64_t ordinal = list.KeyAt(head);
       if (least == children.size() || ordinal < leastOrdinal) {
         least = k;
         leastOrdinal = ordinal;
       }
     }
     if (least == children.size()) return;
-    out.push_back(children[least].objects[heads[least]++]);
+    out.push_back(children[least].Children().At(heads[least]++));
+  }
+}
+
+// The storage of a list that readings hold is kept by the object until none is left, and the list
+// goes on in a copy. (A list read before, in a reading that has ended, may still count as held:
+// it then hands a copy over once more than it needs to.)
+void ClassData::Changing(ChildList& list) {
+  if (readings == 0) {
+    delete kept;
+    kept = nullptr;
+  } else if (list.Held()) {
+    if (kept == nullptr) kept = new std::vector<std::vector<Object*>>;
+    list.HandOver(kept->emplace_back());
   }
 }
 
@@ -279,8 +287,7 @@ void ClassData::AppendInOrder(std::vector<Object*>& out) const {
 Object::~Object() {
   internal::ReleaseHandles(this);
   internal::Detach(this);
-  internal::DestroyChildrenOf(this, *data_);
-  delete data_;
+  if (!internal::DestroyChildrenOf(this, *data_)) delete data_;
 }
 
 // --- Ownership
@@ -351,10 +358,10 @@ Result Object::GetElementsByField(const String& key, Array<Object*>& children) c
   Result result;
   const FieldInfo* info = internal::Element(*data_, "GetElementsByField", key, result);
   if (info == nullptr) return result;
-  internal::WithChildren(*data_, info->field, [&children](int count, Object* const* objects) {
-    internal::Empty(children);
-    if (count > 0) children.Append(count, objects);
-  });
+  internal::Empty(children);
+  if (internal::ChildList* list = data_->ListOf(info->field)) {
+    children.Append(static_cast<int>(list->Count()), list->Run());
+  }
   return result;
 }
 
@@ -363,9 +370,18 @@ Result Object::GetElementsByField(const String& key, ElementReceiver receive, vo
   Result result;
   const FieldInfo* info = internal::Element(*data_, "GetElementsByField", key, result);
   if (info == nullptr) return result;
-  internal::WithChildren(*data_, info->field, [=](int count, Object* const* objects) {
-    receive(context, count, count > 0 ? objects : nullptr);
-  });
+  internal::ChildList* list = data_->ListOf(info->field);
+  if (list == nullptr) {
+    receive(context, 0, nullptr);
+    return result;
+  }
+  // The receiver may add or delete children under the key: the run it is given stays as it was.
+  const int count = static_cast<int>(list->Count());
+  Object* const* run = list->Run();
+  list->Hold();
+  ++data_->readings;
+  receive(context, count, run);
+  --data_->readings;
   return result;
 }
 

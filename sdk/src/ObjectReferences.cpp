@@ -41,8 +41,10 @@ const String* KeptId(const Object* object) {
   return IdUnder(*object->GetImplementation(), library.front()->FindField(u"id"));
 }
 
-String TextOf(const Reference& reference) {
-  const Object* target = ReferenceAccess::Target(reference);
+namespace {
+
+// The text a stored reference reads as, its target known.
+String TextWith(const Reference& reference, const Object* target) {
   if (target == nullptr) return reference.GetString();
   const String& text = ReferenceAccess::Text(reference);
   if (!text.IsEmpty() && !ReferenceAccess::TextOfTarget(reference)) return text;
@@ -50,12 +52,19 @@ String TextOf(const Reference& reference) {
   return id != nullptr ? *id : text;
 }
 
+}  // namespace
+
+String TextOf(const Reference& reference) {
+  return TextWith(reference, ReferenceAccess::Target(reference));
+}
+
 // A live handle comes back with its target's id as the library's text; a handle whose target is
 // gone comes back as the text it reads as, without an object.
 Reference ReadBack(const Reference& stored) {
-  if (ReferenceAccess::Target(stored) == nullptr) return Reference(TextOf(stored));
+  const Object* target = ReferenceAccess::Target(stored);
+  if (target == nullptr) return Reference(TextWith(stored, nullptr));
   Reference copy;
-  ReferenceAccess::Assign(copy, TextOf(stored), ReferenceAccess::HandleOf(stored),
+  ReferenceAccess::Assign(copy, TextWith(stored, target), ReferenceAccess::HandleOf(stored),
                           ReferenceAccess::Text(stored).IsEmpty());
   return copy;
 }
@@ -113,13 +122,13 @@ Object* Target(Object& from, const Reference& reference, bool idKind,
   if (Object* object = ReferenceAccess::Target(reference)) return object;
   const String text = TextOf(reference);
   if (text.IsEmpty()) return nullptr;
-  if (idKind) return FindById(RootOf(&from), View(text));
+  if (idKind) return FindById(&from, View(text));
   if (configuration != nullptr) {
     if (Object* object = configuration->Resolve(text)) return object;
   }
   const std::u16string_view uri = View(text);
   if (uri.size() > 1 && uri[0] == u'#') {
-    return FindById(RootOf(&from), uri.substr(1));
+    return FindById(&from, uri.substr(1));
   }
   return nullptr;
 }

@@ -4,10 +4,12 @@
 // of the class for documents, not a value of the object); an absent list reads as an empty list.
 // Writes check no required flags, allowed values or lengths.
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "Access.h"
 #include "ClassData.h"
 #include "IdIndex.h"
 #include "ObjectCalls.h"
@@ -148,11 +150,17 @@ struct Form<Array<Reference>> {
   static constexpr ShapeMask kShapes = Bit(Shape::kReferences);
   static constexpr const char* kLabel = "Reference[]";
   static constexpr bool kList = true;
+  // A list without handles (every ID list a module writes by text) reads back as it is stored, in
+  // one copy; handles read back with their targets' ids.
   static bool Read(const Value& stored, Array<Reference>& values) {
+    const auto& references = std::get<std::vector<Reference>>(stored);
+    const bool texts = std::all_of(references.begin(), references.end(), [](const Reference& r) {
+      return ReferenceAccess::Link(ReferenceAccess::HandleOf(r)) == nullptr;
+    });
+    if (texts) return Replace(values, references);
     std::vector<Reference> items;
-    for (const Reference& reference : std::get<std::vector<Reference>>(stored)) {
-      items.push_back(ReadBack(reference));
-    }
+    items.reserve(references.size());
+    for (const Reference& reference : references) items.push_back(ReadBack(reference));
     return Replace(values, items);
   }
   static void Store(ClassData& data, const FieldInfo& info, const String& name,

@@ -194,6 +194,12 @@ char* NarrowCopy(const unsigned short* data, int length) {
   string = text;
 }
 
+// What a destroyed string held in blocks: they go, and nothing of the string is written.
+__attribute__((noinline)) void FreeBlocks(unsigned short* heap, char* const* narrow) {
+  if (heap != nullptr) Allocator::deallocate(heap);
+  if (*narrow != nullptr) Allocator::deallocate(*narrow);
+}
+
 }  // namespace
 
 String::String() : length_(0), form_(kNoData), narrow_(nullptr) {
@@ -264,7 +270,7 @@ String::String(String&& other) noexcept
 // costs it no frame); one with blocks leaves that to the thread's other uses.
 String::~String() {
   if (form_ == kHeap || narrow_ != nullptr) {
-    Release();
+    FreeBlocks(form_ == kHeap ? storage_.heap : nullptr, &narrow_);
     internal::Count(internal::kStrings, -1);
   } else {
     internal::CountRegistering(internal::kStrings, -1);

@@ -19,6 +19,12 @@ class ClassDescriptor;
 // The library is strict: an operation on a field or key that the class does not register, or with
 // a value form that does not fit the field's kind, fails with a Result that names the class and the
 // field, and changes nothing.
+//
+// Destroying an object destroys its subtree, each object before its children and each child's
+// subtree before the next child, across keys in the order of attachment. The storage and the data
+// of an object outlive the destruction of its subtree, so that a destructor may read the objects
+// above it. Objects take their storage from Allocator's operator new and give it back to
+// Allocator's operator delete: a class of the object model declares neither.
 class KOVRA_API Object : public Allocator {
  protected:
   Object();
@@ -78,7 +84,9 @@ class KOVRA_API Object : public Allocator {
                             Array<Object*>& children) const;  // replaces the contents
   // The same call, logged and refused alike, with the children handed to receive in one call
   // (count 0 and null children when there are none) instead of into an array; receive is not
-  // called when the call fails, and the children are valid only during that call.
+  // called when the call fails. The children given are valid during that call only, and stay
+  // those there were when it began, whatever receive adds or deletes under the key: a stable
+  // copy, in which a child that receive deleted is still listed (and must not be used).
   typedef void (*ElementReceiver)(void* context, int count, Object* const* children);
   Result GetElementsByField(const String& key, ElementReceiver receive, void* context) const;
   Result DeleteElement(Object* child);  // a child of this object, under any key

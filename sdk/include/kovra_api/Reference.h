@@ -13,14 +13,22 @@ struct HandleLink;
 
 // Designates an object (or nothing). Handles on one object share a counted link that the object
 // clears when it is destroyed: a handle never dangles, it reads as null from then on. The link is
-// made with the object's first handle; copies only count. A handle holds one pointer to it, so it
-// may be relocated as raw bytes.
+// made with the object's first handle; copies only count, and a move takes the link over (an
+// assignment hands the target's own link to the handle moved from). A handle holds one pointer
+// to it, so it may be relocated as raw bytes.
 class KOVRA_API Handle {
  public:
   Handle();
   explicit Handle(Object* object);
   Handle(const Handle& other);
   Handle& operator=(const Handle& other);
+  Handle(Handle&& other) noexcept : link_(other.link_) { other.link_ = nullptr; }
+  Handle& operator=(Handle&& other) noexcept {  // the moved-from handle takes this one's link
+    internal::HandleLink* const link = link_;
+    link_ = other.link_;
+    other.link_ = link;
+    return *this;
+  }
   ~Handle();
 
   Object* GetObject() const;  // null once the object is destroyed
@@ -35,7 +43,9 @@ KOVRA_API int operator!=(const Handle& first, const Handle& second);
 
 // The value of a reference field: a text (an id or a URI) or a handle on an object. Like String
 // it may be relocated as raw bytes. A handle whose IdObject was destroyed reads as the id the
-// object had then, without an object, so that it can still be resolved by id.
+// object had then, without an object, so that it can still be resolved by id. A move takes the
+// text and the handle over; the reference moved from is left without a text, and without a
+// handle unless it was assigned from (it then holds the target's former one).
 class KOVRA_API Reference {
  public:
   Reference();  // no text, no object
@@ -43,6 +53,14 @@ class KOVRA_API Reference {
   explicit Reference(const Handle& handle);
   Reference(const Reference& other);
   Reference& operator=(const Reference& other);
+  Reference(Reference&& other) noexcept : Reference() { *this = static_cast<Reference&&>(other); }
+  Reference& operator=(Reference&& other) noexcept {
+    text_ = static_cast<String&&>(other.text_);
+    handle_ = static_cast<Handle&&>(other.handle_);
+    textOfTarget_ = other.textOfTarget_;
+    other.textOfTarget_ = 0;
+    return *this;
+  }
   ~Reference();
 
   // The text; for a handle, the text the library gave it (often none), and once its IdObject is
