@@ -120,9 +120,12 @@ class PlacedList {
 
   std::size_t PlaceOf(Object* object) const {
     if constexpr (Place::kKeyed) {
+      // Either end at once: a list emptied from one end takes no search.
+      const std::uint64_t key = Place::Key(object);
+      if (keys_[front_] == key) return front_;
+      if (keys_.back() == key) return keys_.size() - 1;
       const auto from = keys_.begin() + static_cast<std::ptrdiff_t>(front_);
-      return static_cast<std::size_t>(std::lower_bound(from, keys_.end(), Place::Key(object)) -
-                                      keys_.begin());
+      return static_cast<std::size_t>(std::lower_bound(from, keys_.end(), key) - keys_.begin());
     } else {
       return Place::Of(object);
     }
