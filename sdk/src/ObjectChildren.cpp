@@ -137,10 +137,13 @@ class Reading {
   Reading(const Reading&) = delete;
   Reading& operator=(const Reading&) = delete;
   ~Reading() {
-    if (--data_->readings == 0 && data_->released) delete data_;
+    if (__builtin_expect(--data_->readings == 0 && data_->released, 0)) Free(data_);
   }
 
  private:
+  // Out of line: the readings that end with the owner alive stay short.
+  __attribute__((noinline)) static void Free(ClassData* data) { delete data; }
+
   ClassData* data_;
 };
 

@@ -63,7 +63,9 @@ class KOVRA_API Object : public Allocator {
   Result GetAttributeValue(const String& name, double& value) const;
   Result GetAttributeValue(const String& name, Vector& value) const;
   Result GetAttributeValue(const String& name, Reference& value) const;
-  Result GetAttributeValue(const String& name, Array<int>& values) const;  // replaces the contents
+  // The list forms replace the contents, handing the stored list itself to the array's Append:
+  // an override of Append must not change this object's values.
+  Result GetAttributeValue(const String& name, Array<int>& values) const;
   Result GetAttributeValue(const String& name, Array<double>& values) const;
   Result GetAttributeValue(const String& name, Array<Reference>& values) const;
 
