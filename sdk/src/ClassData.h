@@ -224,6 +224,12 @@ class ClassData {
   std::vector<Slot> slots;
   std::vector<internal::ChildList> children;  // one list per element field that holds a child
   int readings = 0;  // of the children, handing runs of them to hosts, in progress
+  // Queued by a running destruction of children (it reads as having no owner until it goes);
+  // its destruction begun; its object gone while a reading held the data, which the last
+  // reading then frees.
+  bool queued = false;
+  bool dying = false;
+  bool released = false;
   std::vector<std::vector<Object*>>* kept = nullptr;  // storage readings held, until none is left
   std::uint64_t attached = 0;  // children attached so far: the next one's ordinal
   // Where the object is filed in its owner's lists, and when it was attached there: ordinals give
@@ -306,6 +312,11 @@ class ClassData {
 namespace internal {
 
 inline std::uint64_t ChildPlace::Key(Object* child) { return child->GetImplementation()->ordinal; }
+
+// Whether what a make function gave for the class asked may be attached, or handed out (under
+// null): a new object of that class, or of one the field takes. Answers false with the failure
+// set otherwise, having destroyed a new object of another class (ObjectChildren.cpp).
+bool Made(Object* made, const ClassInfo& asked, const FieldDescriptor* under, Result& failure);
 
 inline Object* RootOf(Object* object) {
   while (Object* owner = object->GetImplementation()->owner) object = owner;

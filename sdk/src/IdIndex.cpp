@@ -147,9 +147,15 @@ IdIndex& Build(Object* root) {
 
 }  // namespace
 
+// A root whose destruction has begun has released its index, and builds none: nothing is found.
 Object* FindById(Object* from, std::u16string_view id) {
   IdIndex* index = DataOf(from).ids;
-  auto& byId = (index != nullptr ? *index : Build(RootOf(from))).byId;
+  if (index == nullptr) {
+    Object* root = RootOf(from);
+    if (DataOf(root).dying) return nullptr;
+    index = &Build(root);
+  }
+  auto& byId = index->byId;
   const auto found = byId.find(id);
   return found != byId.end() ? found->second.objects.First() : nullptr;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Access.h"
+#include "ClassData.h"
 #include "DescriptorFacts.h"
 #include "Registry.h"
 #include "Text.h"
@@ -209,7 +210,9 @@ const ClassDescriptor* Library::FindClass(short id) {
 
 Object* Library::CreateObject(const String& qualifiedName) {
   const internal::ClassInfo* info = internal::FindClassInfo(internal::View(qualifiedName));
-  return info != nullptr ? internal::Make(*info) : nullptr;
+  Object* made = info != nullptr ? internal::Make(*info) : nullptr;
+  Result refused;
+  return made != nullptr && internal::Made(made, *info, nullptr, refused) ? made : nullptr;
 }
 
 }  // namespace kovra_api

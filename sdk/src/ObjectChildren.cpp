@@ -74,13 +74,86 @@ void Detach(Object* child) {
   data->owner = nullptr;
 }
 
+// What a destruction of children has still to do, the next last: destroy an object, or free what
+// an object destroyed before its subtree left (its storage and its data), once that subtree is
+// gone. An entry whose object a destructor deleted first is left with neither.
+struct Pending {
+  Object* object;   // null: a release
+  void* storage;    // the storage of a destroyed object, as its operator new gave it
+  ClassData* data;  // and its data
+};
+
+// The objects that destructions running on this thread have queued, the innermost destruction
+// first: a queued object that a destructor deletes is taken out of its queue there and then.
+struct Queue {
+  std::vector<Pending>* pending;  // a destruction of an object's children
+  std::vector<Object*>* doomed;   // or of one field's children
+  Queue* outer;
+};
+
+thread_local Queue* t_queues = nullptr;
+
+void Enqueue(ClassData& child) { child.queued = true; }
+
+// The object is about to go, and the queue it is in will not destroy it again.
+void Dequeue(const Object* object) {
+  for (Queue* queue = t_queues; queue != nullptr; queue = queue->outer) {
+    if (queue->pending != nullptr) {
+      for (Pending& entry : *queue->pending) {
+        if (entry.object == object) {
+          entry = {nullptr, nullptr, nullptr};
+          return;
+        }
+      }
+    } else {
+      for (Object*& entry : *queue->doomed) {
+        if (entry == object) {
+          entry = nullptr;
+          return;
+        }
+      }
+    }
+  }
+}
+
+// An object's data goes with it, unless a reading of its children that host code interrupted
+// holds it: the reading frees it.
+void ReleaseData(ClassData* data) {
+  if (data->readings != 0) {
+    data->released = true;
+  } else {
+    delete data;
+  }
+}
+
+// A reading that hands the run of a list to host code: the run's storage is kept whatever the
+// host does with the list, and the data whatever it does with the owner.
+class Reading {
+ public:
+  Reading(ClassData* data, ChildList& list) : data_(data) {
+    list.Hold();
+    ++data->readings;
+  }
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+  ~Reading() {
+    if (__builtin_expect(--data_->readings == 0 && data_->released, 0)) Free(data_);
+  }
+
+ private:
+  // Out of line: the readings that end with the owner alive stay short.
+  __attribute__((noinline)) static void Free(ClassData* data) { delete data; }
+
+  ClassData* data_;
+};
+
 // Each child is taken out of the list and the index before any is destroyed: nothing is deleted
 // twice, and their destructors see a document without them.
 void DestroyChildren(Object* owner, const FieldDescriptor* field) {
   ClassData& data = *owner->GetImplementation();
   ChildList* list = data.ListOf(field);
   if (list == nullptr) return;
-  const std::vector<Object*> doomed = data.Change(*list).Take();
+  std::vector<Object*> doomed = data.Change(*list).Take();
   EraseList(data, list);
   for (Object* child : doomed) {
     if (child == nullptr) continue;
@@ -88,8 +161,18 @@ void DestroyChildren(Object* owner, const FieldDescriptor* field) {
     ClassData* childData = child->GetImplementation();
     childData->owner = nullptr;
     childData->filedUnder = nullptr;
+    Enqueue(*childData);
   }
-  for (Object* child : doomed) delete child;
+  Queue queue{nullptr, &doomed, t_queues};
+  t_queues = &queue;
+  for (Object*& child : doomed) {
+    Object* const next = child;
+    if (next == nullptr) continue;
+    child = nullptr;
+    next->GetImplementation()->queued = false;
+    delete next;
+  }
+  t_queues = queue.outer;
 }
 
 // A single element field holds one child: the earlier one is destroyed.
@@ -101,15 +184,6 @@ void Attach(Object* owner, const FieldInfo& info, Object* child) {
   child->GetImplementation()->owner = owner;
   IdsJoin(data.ids, child);
 }
-
-// What a destruction of children has still to do, the next last: destroy an object, or free what
-// an object destroyed before its subtree left (its storage and its data), once that subtree is
-// gone.
-struct Pending {
-  Object* object;   // null: a release
-  void* storage;    // the storage of a destroyed object, as its operator new gave it
-  ClassData* data;  // and its data
-};
 
 // Takes every child out, leaves them without an owner and appends them to the pending list of a
 // destruction, the first attached last (the next to go).
@@ -129,6 +203,7 @@ void TakeChildren(ClassData& data, std::vector<Pending>& pending) {
     ClassData* childData = child->GetImplementation();
     childData->owner = nullptr;
     childData->filedUnder = nullptr;
+    Enqueue(*childData);
     pending.push_back({child, nullptr, nullptr});
   }
 }
@@ -172,13 +247,19 @@ bool DestroyChildrenOf(const Object* dying, ClassData& data) {
   if (running != nullptr) destruction.depth = running->depth + 1;
   TakeChildren(data, destruction.pending);
   t_destruction = &destruction;
+  Queue queue{&destruction.pending, nullptr, t_queues};
+  t_queues = &queue;
   while (!destruction.pending.empty()) {
     const Pending next = destruction.pending.back();
     destruction.pending.pop_back();
     if (next.object == nullptr) {
-      delete next.data;
+      if (next.data == nullptr) continue;  // deleted by a destructor before its turn
+      ReleaseData(next.data);
       Allocator::operator delete(next.storage);
-    } else if (destruction.depth < kNestedDestructions) {
+      continue;
+    }
+    next.object->GetImplementation()->queued = false;
+    if (destruction.depth < kNestedDestructions) {
       delete next.object;
     } else {
       // A delete-expression in two steps: the destructor of the object's class, then the storage
@@ -190,6 +271,7 @@ bool DestroyChildrenOf(const Object* dying, ClassData& data) {
       if (destruction.storage != nullptr) Allocator::operator delete(destruction.storage);
     }
   }
+  t_queues = queue.outer;
   t_destruction = running;
   return false;
 }
@@ -221,6 +303,15 @@ bool CheckAttachment(const Object* child, const Object* owner, const char* opera
     failure = Failure(kovraErrorBadArgument, "SetOwner would make the object its own ancestor");
     return false;
   }
+  const ClassData& childData = *child->GetImplementation();
+  if (childData.queued | childData.dying) {
+    failure = Failure(kovraErrorRefused, "the object is being destroyed");
+    return false;
+  }
+  if (owner->GetImplementation()->dying) {
+    failure = Failure(kovraErrorRefused, "the owner is being destroyed");
+    return false;
+  }
   const ClassInfo* ownerClass = owner->GetImplementation()->cls;
   if (ownerClass == nullptr || ownerClass->Retired()) {
     failure = Failure(kovraErrorNoClass, "the owner has no registered class");
@@ -235,6 +326,31 @@ bool CheckAttachment(const Object* child, const Object* owner, const char* opera
 }
 
 }  // namespace
+
+// A new object: no owner, no children, no destruction begun. One of a class that does not fit is
+// destroyed (nothing else can hold it); one that is not new stays where it is.
+bool Made(Object* made, const ClassInfo& asked, const FieldDescriptor* under, Result& failure) {
+  const ClassData& data = *made->GetImplementation();
+  const std::string given = "the make function of " + ClassName(&asked) + " gave ";
+  if (data.owner != nullptr || !data.children.empty() || data.queued || data.dying) {
+    failure = Failure(kovraErrorRefused, given + "an object that is not new");
+    return false;
+  }
+  // An alias's make function builds an object of the class it names, which shares it; under a
+  // key, any class the key takes will do.
+  const ClassInfo* cls = data.cls;
+  const bool fits = cls == &asked || (cls != nullptr && !cls->Retired() &&
+                                      (under != nullptr ? Takes(*under, cls)
+                                                        : cls->descriptor->GetMakeFunction() ==
+                                                              asked.descriptor->GetMakeFunction()));
+  if (!fits) {
+    failure = Failure(kovraErrorRefused, given + "an object of " + ClassName(data.cls));
+    delete made;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace internal
 
 using internal::ChildList;
@@ -284,10 +400,13 @@ void ClassData::Changing(ChildList& list) {
 }
 
 // Leaves the owner first, then destroys the children, each taken out before it is destroyed.
+// An object that a running destruction queued goes now, and leaves the queue.
 Object::~Object() {
+  if (data_->queued) internal::Dequeue(this);
+  data_->dying = true;
   internal::ReleaseHandles(this);
   internal::Detach(this);
-  if (!internal::DestroyChildrenOf(this, *data_)) delete data_;
+  if (!internal::DestroyChildrenOf(this, *data_)) internal::ReleaseData(data_);
 }
 
 // --- Ownership
@@ -334,6 +453,7 @@ Result Object::AddElement(const String& elementClass, const String& key, Object*
   Result result;
   const FieldInfo* info = internal::Element(*data_, "AddElement", key, result);
   if (info == nullptr) return result;
+  if (data_->dying) return internal::Failure(kovraErrorRefused, "the owner is being destroyed");
   const ClassInfo* childClass = internal::FindClassInfo(internal::View(elementClass));
   if (childClass == nullptr) {
     return internal::Failure(kovraErrorUnknownClass,
@@ -348,6 +468,15 @@ Result Object::AddElement(const String& elementClass, const String& key, Object*
         kovraErrorOutOfMemory,
         "the make function of " + internal::ClassName(childClass) + " gave no object");
   }
+  // The make function is host code: the key is looked up again, in tables it may have changed.
+  info = data_->cls->FindElement(internal::View(key));
+  if (!internal::Made(child, *childClass, info != nullptr ? info->field : nullptr, result)) {
+    return result;
+  }
+  if (info == nullptr) {
+    delete child;
+    return internal::UnknownKey(*data_->cls, key);
+  }
   internal::Attach(this, *info, child);
   out = child;
   return result;
@@ -360,7 +489,11 @@ Result Object::GetElementsByField(const String& key, Array<Object*>& children) c
   if (info == nullptr) return result;
   internal::Empty(children);
   if (internal::ChildList* list = data_->ListOf(info->field)) {
-    children.Append(static_cast<int>(list->Count()), list->Run());
+    // Append may be a host's override: the run it is given stays as it was, as a receiver's.
+    const int count = static_cast<int>(list->Count());
+    Object* const* run = list->Run();
+    internal::Reading reading(data_, *list);
+    children.Append(count, run);
   }
   return result;
 }
@@ -378,10 +511,8 @@ Result Object::GetElementsByField(const String& key, ElementReceiver receive, vo
   // The receiver may add or delete children under the key: the run it is given stays as it was.
   const int count = static_cast<int>(list->Count());
   Object* const* run = list->Run();
-  list->Hold();
-  ++data_->readings;
+  internal::Reading reading(data_, *list);
   receive(context, count, run);
-  --data_->readings;
   return result;
 }
 

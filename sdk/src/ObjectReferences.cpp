@@ -164,15 +164,21 @@ Result Object::ResolveAttributeValue(const String& name, Reference& target,
   if (info == nullptr) return result;
   const ClassData::Value* stored = data_->Find(info->field);
   if (stored == nullptr) return internal::NoValue(*data_->cls, name);
-  const Reference& reference = std::get<Reference>(*stored);
+  // A configuration may be a host's, whose Resolve changes the stored values: it is given a copy.
+  const Reference* reference = &std::get<Reference>(*stored);
+  Reference copy;
+  if (configuration != nullptr) {
+    copy = *reference;
+    reference = &copy;
+  }
   Object* object =
-      internal::Target(*this, reference, internal::IsIdKind(*info->field), configuration);
+      internal::Target(*this, *reference, internal::IsIdKind(*info->field), configuration);
   if (object == nullptr) {
     return internal::Failure(kovraErrorUnresolved,
-                             internal::Unresolved(*data_->cls, name, reference));
+                             internal::Unresolved(*data_->cls, name, *reference));
   }
   Reference resolved;
-  internal::AssignResolved(resolved, reference, object);
+  internal::AssignResolved(resolved, *reference, object);
   target = resolved;
   return result;
 }
@@ -196,6 +202,12 @@ Result Object::ResolveAttributeValue(const String& name, Array<Reference>& targe
     for (const Reference& entry : std::get<std::vector<Reference>>(*stored)) {
       entries.push_back(&entry);
     }
+  }
+  // As in the single form, a host's Resolve is not left to change the entries being resolved.
+  std::vector<Reference> copies;
+  if (configuration != nullptr) {
+    copies.reserve(entries.size());
+    for (const Reference*& entry : entries) entry = &copies.emplace_back(*entry);
   }
   const bool idKind = internal::IsIdKind(*info->field);
   std::vector<Reference> resolved;

@@ -27,8 +27,11 @@ void Unshare(HandleLink* link) {
 
 }  // namespace
 
+// An object whose destruction has begun has released its handles: a new one would dangle, and
+// reads as null from the start.
 HandleLink* LinkOf(Object* object) {
   ClassData* data = object->GetImplementation();
+  if (data->dying) return nullptr;
   if (data->handles == nullptr) data->handles = new HandleLink{{1}, object, {}};
   return data->handles;
 }

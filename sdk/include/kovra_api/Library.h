@@ -50,7 +50,9 @@ class KOVRA_API Library {
   static const ClassDescriptor* FindClass(short id);
 
   // A new object of the named class, built by the class's factory; null when no class has that
-  // name or the factory yields nothing.
+  // name or the factory yields nothing, or something else than a new object (no owner, no
+  // children) of that class or of one sharing its factory (an alias's): a new object of another
+  // class is then destroyed, any other left where it is.
   static Object* CreateObject(const String& qualifiedName);
 };
 
