@@ -101,6 +101,17 @@ class PlacedList {
   Object* At(std::size_t place) const { return objects_[place]; }
   std::uint64_t KeyAt(std::size_t place) const { return keys_[place]; }
 
+  // Takes out the last object (the back is never a hole); null when the list is empty. For a
+  // list that is being emptied: the holes are not counted down.
+  Object* TakeLast() {
+    if (objects_.size() == front_) return nullptr;
+    Object* object = objects_.back();
+    PopBack();
+    --count_;
+    while (objects_.size() > front_ && objects_.back() == nullptr) PopBack();
+    return object;
+  }
+
   // The objects in order, holes (and the empty front) included as nulls; the list is left empty.
   std::vector<Object*> Take() {
     std::vector<Object*> objects = std::move(objects_);
@@ -186,6 +197,7 @@ class ChildList {
   void Remove(Object* child) { children_.Remove(child); }
   Object* const* Run() { return children_.Run(); }
   std::vector<Object*> Take() { return children_.Take(); }
+  Object* TakeLast() { return children_.TakeLast(); }
 
   // A reading that hands the run to a host (GetElementsByField's receiver) holds the storage;
   // the first change while one is in progress hands it over to keeper, and the list goes on in a
@@ -234,6 +246,12 @@ class ClassData {
   internal::IdIndex* ids = nullptr;
   internal::IdHolders* idEntry = nullptr;  // the entry of that index that lists the object
   std::size_t idPlace = 0;                 // and its place there
+  // While the object is on a destruction's pending list (ObjectChildren.cpp), which is linked
+  // through the objects' data so that a destruction needs no block: the next entry, and what this
+  // one is to do (destroy the object, or with a null object free the storage and this data).
+  ClassData* nextPending = nullptr;
+  Object* pendingObject = nullptr;
+  void* pendingStorage = nullptr;
 
   const Value* Find(const FieldDescriptor* field) const {
     for (const Slot& slot : slots) {

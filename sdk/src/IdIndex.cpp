@@ -20,18 +20,64 @@ ClassData& DataOf(const Object* object) { return *object->GetImplementation(); }
 
 Object* OwnerOf(const Object* object) { return DataOf(object).owner; }
 
-// The object and its descendants, in no particular order; without recursion, for any depth.
+// The first object of the list from the place on; null when there is none.
+Object* FirstFrom(const PlacedList<ChildPlace>& list, std::size_t place) {
+  for (; place < list.End(); ++place) {
+    if (Object* object = list.At(place)) return object;
+  }
+  return nullptr;
+}
+
+Object* FirstChild(const Object* object) {
+  const ClassData& data = DataOf(object);
+  for (const ChildList& list : data.children) {
+    if (Object* child = FirstFrom(list.Children(), list.Children().Begin())) return child;
+  }
+  return nullptr;
+}
+
+// The child of the same owner after this one, across the owner's lists in their order.
+Object* NextSibling(const Object* child) {
+  const ClassData& data = DataOf(child);
+  const ClassData& owner = DataOf(data.owner);
+  const ChildList* list = owner.ListOf(data.filedUnder);
+  const PlacedList<ChildPlace>& children = list->Children();
+  std::size_t low = children.Begin();
+  std::size_t high = children.End();
+  while (low < high) {  // the child's place: keys rise along the list, holes keeping theirs
+    const std::size_t middle = low + (high - low) / 2;
+    if (children.KeyAt(middle) < data.ordinal) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (Object* next = FirstFrom(children, low + 1)) return next;
+  const ChildList* const end = owner.children.data() + owner.children.size();
+  for (++list; list != end; ++list) {
+    if (Object* next = FirstFrom(list->Children(), list->Children().Begin())) return next;
+  }
+  return nullptr;
+}
+
+// The object and its descendants, in no particular order; without recursion or a block of its
+// own, for any depth: a destruction takes this walk. The visit must leave the tree as it is.
 template <class Visit>
 void ForEachInSubtree(Object* top, Visit&& visit) {
   visit(top);
-  if (DataOf(top).children.empty()) return;
-  std::vector<Object*> pending;
-  DataOf(top).ForEachChild([&](Object* child) { pending.push_back(child); });
-  while (!pending.empty()) {
-    Object* object = pending.back();
-    pending.pop_back();
+  Object* object = top;
+  for (;;) {
+    if (Object* child = FirstChild(object)) {
+      object = child;
+    } else {
+      Object* next = nullptr;
+      for (; object != top; object = OwnerOf(object)) {
+        if ((next = NextSibling(object)) != nullptr) break;
+      }
+      if (next == nullptr) return;
+      object = next;
+    }
     visit(object);
-    DataOf(object).ForEachChild([&](Object* child) { pending.push_back(child); });
   }
 }
 

@@ -102,42 +102,58 @@ void Attach(Object* owner, const FieldInfo& info, Object* child) {
   IdsJoin(data.ids, child);
 }
 
-// What a destruction of children has still to do, the next last: destroy an object, or free what
-// an object destroyed before its subtree left (its storage and its data), once that subtree is
-// gone.
-struct Pending {
-  Object* object;   // null: a release
-  void* storage;    // the storage of a destroyed object, as its operator new gave it
-  ClassData* data;  // and its data
+// What a destruction of children has still to do, the next first: destroy an object, or free
+// what an object destroyed before its subtree left (its storage and its data), once that subtree
+// is gone. The entries are the objects' data, linked through them: a destruction takes no block.
+struct PendingList {
+  ClassData* first = nullptr;
+
+  bool Empty() const { return first == nullptr; }
+  void Push(ClassData& data, Object* object, void* storage) {
+    data.pendingObject = object;
+    data.pendingStorage = storage;
+    data.nextPending = first;
+    first = &data;
+  }
+  ClassData& Pop() {
+    ClassData& next = *first;
+    first = next.nextPending;
+    next.nextPending = nullptr;
+    return next;
+  }
 };
 
-// Takes every child out, leaves them without an owner and appends them to the pending list of a
-// destruction, the first attached last (the next to go).
-void TakeChildren(ClassData& data, std::vector<Pending>& pending) {
-  std::vector<Object*> children;
-  if (data.children.size() == 1) {
-    children = data.Change(data.children.front()).Take();
-    std::reverse(children.begin(), children.end());
-  } else {
-    data.AppendInOrder(children);
-    std::reverse(children.begin(), children.end());
-    for (ChildList& list : data.children) data.Change(list).Take();
-  }
-  data.children.clear();
-  for (Object* child : children) {
-    if (child == nullptr) continue;  // a hole of the single list
+// Takes every child out, leaves them without an owner and puts them on the pending list of a
+// destruction, the first attached first (the next to go): the last attached goes on first.
+void TakeChildren(ClassData& data, PendingList& pending) {
+  for (ChildList& list : data.children) data.Change(list);
+  for (;;) {
+    ChildList* latest = nullptr;
+    std::uint64_t latestOrdinal = 0;
+    for (ChildList& list : data.children) {
+      const internal::PlacedList<internal::ChildPlace>& children = list.Children();
+      if (children.End() == children.Begin()) continue;
+      const std::uint64_t ordinal = children.KeyAt(children.End() - 1);
+      if (latest == nullptr || ordinal > latestOrdinal) {
+        latest = &list;
+        latestOrdinal = ordinal;
+      }
+    }
+    if (latest == nullptr) break;
+    Object* child = latest->TakeLast();
     ClassData* childData = child->GetImplementation();
     childData->owner = nullptr;
     childData->filedUnder = nullptr;
-    pending.push_back({child, nullptr, nullptr});
+    pending.Push(*childData, child, nullptr);
   }
+  data.children.clear();
 }
 
 // A destruction of children in progress on this thread: what it has still to do, how many
 // destructions run nested on this thread (this one included), and the object it is destroying in
 // two steps with that object's storage (null once its children took the storage over).
 struct Destruction {
-  std::vector<Pending> pending;
+  PendingList pending;
   int depth = 1;
   const Object* current = nullptr;
   void* storage = nullptr;
@@ -163,7 +179,7 @@ bool DestroyChildrenOf(const Object* dying, ClassData& data) {
   if (data.children.empty()) return false;
   Destruction* running = t_destruction;
   if (running != nullptr && running->current == dying) {
-    running->pending.push_back({nullptr, running->storage, &data});
+    running->pending.Push(data, nullptr, running->storage);
     running->storage = nullptr;
     TakeChildren(data, running->pending);
     return true;
@@ -172,20 +188,21 @@ bool DestroyChildrenOf(const Object* dying, ClassData& data) {
   if (running != nullptr) destruction.depth = running->depth + 1;
   TakeChildren(data, destruction.pending);
   t_destruction = &destruction;
-  while (!destruction.pending.empty()) {
-    const Pending next = destruction.pending.back();
-    destruction.pending.pop_back();
-    if (next.object == nullptr) {
-      delete next.data;
-      Allocator::operator delete(next.storage);
+  while (!destruction.pending.Empty()) {
+    ClassData& next = destruction.pending.Pop();
+    Object* const object = next.pendingObject;
+    if (object == nullptr) {
+      void* const storage = next.pendingStorage;
+      delete &next;
+      Allocator::operator delete(storage);
     } else if (destruction.depth < kNestedDestructions) {
-      delete next.object;
+      delete object;
     } else {
       // A delete-expression in two steps: the destructor of the object's class, then the storage
       // back to the class's operator delete (Allocator's), unless the object's children took it.
-      destruction.current = next.object;
-      destruction.storage = dynamic_cast<void*>(next.object);
-      next.object->~Object();
+      destruction.current = object;
+      destruction.storage = dynamic_cast<void*>(object);
+      object->~Object();
       destruction.current = nullptr;
       if (destruction.storage != nullptr) Allocator::operator delete(destruction.storage);
     }

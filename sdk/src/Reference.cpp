@@ -38,7 +38,12 @@ void ReleaseHandles(Object* object) {
   HandleLink* link = data->handles;
   if (link == nullptr) return;
   data->handles = nullptr;
-  if (const String* id = KeptId(object)) link->id = std::u16string(View(*id));
+  // The id is copied, so that the destructors of the subtree still read it on the object; when
+  // the copy's block is refused it is moved instead: a destruction needs no block.
+  if (const String* id = KeptId(object)) {
+    link->id = *id;
+    if (StringAccess::Lost(link->id)) link->id = std::move(*const_cast<String*>(id));
+  }
   link->object = nullptr;
   Unshare(link);
 }
@@ -100,9 +105,9 @@ Reference::~Reference() { internal::Count(internal::kReferences, -1); }
 // Once the target is gone its kept id stands for the text the library would have given.
 String Reference::GetString() const {
   if (ReferenceAccess::Gone(*this) && (textOfTarget_ != 0 || text_.IsEmpty())) {
-    const std::u16string& id = ReferenceAccess::Link(handle_)->id;
-    if (id.empty()) return textOfTarget_ != 0 ? String() : text_;
-    return internal::FromUtf16(id);
+    const String& id = ReferenceAccess::Link(handle_)->id;
+    if (id.IsEmpty()) return textOfTarget_ != 0 ? String() : text_;
+    return id;
   }
   return text_;
 }

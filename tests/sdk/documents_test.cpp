@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "heap_counter.h"
 #include "test_classes.h"
 
 namespace {
@@ -371,6 +372,46 @@ TEST_F(DocumentsTest, DestructionTakesTheTreeInItsOrder) {
   ASSERT_TRUE(root.DeleteElementsByField("A").Ok());
   EXPECT_EQ(log, (std::vector<std::string>{"first", "first.b", "second"}));
   EXPECT_EQ(Children(root, "B").size(), 1u);
+}
+
+// A host freeing a document because memory ran out: with every block refused (the throwing forms
+// too), an indexed tree of several keys, deeper than destructions nest, goes whole in its order,
+// and the handles on its objects read no object and keep their ids, a long one as well.
+TEST_F(DocumentsTest, ADocumentIsDestroyedWholeWhenEveryBlockIsRefused) {
+  const std::string longId(40, 'L');  // beyond the inline form: its copy needs a block
+  std::vector<Handle> handles;
+  const auto build = [&](std::vector<std::string>& into) {
+    auto* top = new Node("top", &into);
+    Node* a = Child(*top, "A", "a", "a", &into);
+    Child(*a, "B", "ab", "a.b", &into);
+    Node* aa = Child(*a, "A", longId.c_str(), "a.a", &into);
+    Child(*aa, "One", "aao", "a.a.one", &into);
+    Child(*a, "B", "ab2", "a.b2", &into);
+    Node* b = Child(*top, "B", "b", "b", &into);
+    Object* deep = b;
+    for (int level = 0; level < 80; ++level) deep = Child(*deep, level % 2 ? "A" : "B", "d");
+    Child(*deep, "A", "foot", "foot", &into);
+    Child(*deep, "B", nullptr, "foot.b", &into);
+    Child(*top, "A", "a2", "a2", &into);
+    handles = {Handle(a), Handle(aa), Handle(deep), Handle(top)};
+    EXPECT_EQ(Resolve(*top, "foot"), Children(*deep, "A").front());  // the index is built
+    into.reserve(64);  // the destructors' log takes no block either
+    return top;
+  };
+  std::vector<std::string> expected;
+  delete build(expected);
+  const int live = NodeBase::live;
+  Object* top = build(log);
+  sdk_test::RefuseBlock(1, true, true);
+  delete top;
+  sdk_test::RefuseBlock(0, false, false);
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(NodeBase::live, live);
+  const std::vector<std::string> ids = {"a", longId, "d", ""};
+  for (std::size_t i = 0; i < handles.size(); ++i) {
+    EXPECT_EQ(handles[i].GetObject(), nullptr) << i;
+    EXPECT_EQ(Str(Reference(handles[i]).GetString()), ids[i]) << i;
+  }
 }
 
 // A chain far deeper than a recursive destruction's stack allows, with an id at its foot that the
