@@ -44,6 +44,14 @@ class PlacedList {
     ++count_;
   }
 
+  // Makes room for one more object, so that the next Append takes no block (and cannot fail).
+  void ReserveOne() {
+    if (objects_.size() == objects_.capacity()) objects_.reserve(Grown(objects_.size()));
+    if constexpr (Place::kKeyed) {
+      if (keys_.size() == keys_.capacity()) keys_.reserve(Grown(keys_.size()));
+    }
+  }
+
   // Inserts the objects before the index'th, in their order (a list of known places).
   void Insert(std::size_t index, const std::vector<Object*>& run) {
     static_assert(!Place::kKeyed, "a keyed list takes objects at its end");
@@ -129,6 +137,8 @@ class PlacedList {
  private:
   static constexpr std::size_t kNone = ~std::size_t{0};
 
+  static std::size_t Grown(std::size_t size) { return size < 2 ? 2 : 2 * size; }
+
   std::size_t PlaceOf(Object* object) const {
     if constexpr (Place::kKeyed) {
       const auto from = keys_.begin() + static_cast<std::ptrdiff_t>(front_);
@@ -194,6 +204,7 @@ class ChildList {
   const PlacedList<ChildPlace>& Children() const { return children_; }
 
   void Append(Object* child) { children_.Append(child); }
+  void ReserveOne() { children_.ReserveOne(); }
   void Remove(Object* child) { children_.Remove(child); }
   Object* const* Run() { return children_.Run(); }
   std::vector<Object*> Take() { return children_.Take(); }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <utility>
 
 #include "ClassData.h"
@@ -177,19 +178,29 @@ void Join(IdIndex& index, const std::vector<Object*>& newcomers) {
   }
 }
 
-// The whole walk, once: holders are met in the walk's order.
+// The whole walk, once: holders are met in the walk's order. A walk whose blocks are refused
+// leaves no index: std::bad_alloc goes on to the call's boundary.
 IdIndex& Build(Object* root) {
   auto* index = new IdIndex;
-  ForEachInWalk(root, [index](Object* object) {
-    DataOf(object).ids = index;
-    if (const String* id = StoredId(object)) {
-      IdHolders& holders = EntryFor(*index, View(*id));
-      holders.objects.Append(object);
-      DataOf(object).idEntry = &holders;
-    }
-  });
+  try {
+    ForEachInWalk(root, [index](Object* object) {
+      DataOf(object).ids = index;
+      if (const String* id = StoredId(object)) {
+        IdHolders& holders = EntryFor(*index, View(*id));
+        holders.objects.Append(object);
+        DataOf(object).idEntry = &holders;
+      }
+    });
+  } catch (...) {
+    DataOf(root).ids = index;
+    DropIds(root);
+    throw;
+  }
   return *index;
 }
+
+// An index that cannot take a change goes whole: the next resolution builds it again.
+void Abandon(Object* member) { DropIds(RootOf(member)); }
 
 }  // namespace
 
@@ -211,12 +222,16 @@ void IdsLeave(IdIndex* index, Object* object) {
 
 void IdsJoin(IdIndex* index, Object* object) {
   if (index == nullptr) return;
-  std::vector<Object*> newcomers;
-  ForEachInWalk(object, [index, &newcomers](Object* member) {
-    DataOf(member).ids = index;
-    if (StoredId(member) != nullptr) newcomers.push_back(member);
-  });
-  if (!newcomers.empty()) Join(*index, newcomers);
+  try {
+    std::vector<Object*> newcomers;
+    ForEachInWalk(object, [index, &newcomers](Object* member) {
+      DataOf(member).ids = index;
+      if (StoredId(member) != nullptr) newcomers.push_back(member);
+    });
+    if (!newcomers.empty()) Join(*index, newcomers);
+  } catch (const std::bad_alloc&) {
+    Abandon(object);
+  }
 }
 
 void DropIds(Object* root) {
@@ -234,7 +249,12 @@ void IdChanged(Object* object) {
   IdIndex* index = DataOf(object).ids;
   if (index == nullptr) return;
   if (DataOf(object).idEntry != nullptr) Remove(*index, object);
-  if (StoredId(object) != nullptr) Join(*index, {object});
+  if (StoredId(object) == nullptr) return;
+  try {
+    Join(*index, {object});
+  } catch (const std::bad_alloc&) {
+    Abandon(object);
+  }
 }
 
 }  // namespace internal

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClassData.h"
@@ -37,11 +39,11 @@ Result NotTaken(const ClassInfo* ownerClass, const String& key, const ClassInfo*
                                           " does not take " + ClassName(childClass));
 }
 
-// Files the child last under the field. Its ordinal places it after every earlier child of the
-// owner, whatever their fields.
-void File(ClassData& owner, const FieldDescriptor* field, Object* child) {
+// Files the child last under the field, in a list that has room for it (spare, when the field
+// has none). Its ordinal places it after every earlier child of the owner, whatever their fields.
+void File(ClassData& owner, const FieldDescriptor* field, Object* child, ChildList& spare) {
   ChildList* list = owner.ListOf(field);
-  if (list == nullptr) list = &owner.children.emplace_back(field);
+  if (list == nullptr) list = &owner.children.emplace_back(std::move(spare));
   ClassData& data = *child->GetImplementation();
   data.filedUnder = field;
   data.ordinal = owner.attached++;
@@ -92,14 +94,30 @@ void DestroyChildren(Object* owner, const FieldDescriptor* field) {
   for (Object* child : doomed) delete child;
 }
 
-// A single element field holds one child: the earlier one is destroyed.
-void Attach(Object* owner, const FieldInfo& info, Object* child) {
-  Detach(child);
+// A single element field holds one child: the earlier one is destroyed. Every block the filing
+// needs is taken first, so that once the child has left its owner nothing can fail: answers false,
+// with nothing changed, when one is refused. (The id index, if it cannot follow, goes.)
+bool Attach(Object* owner, const FieldInfo& info, Object* child) {
   ClassData& data = *owner->GetImplementation();
+  ChildList spare(info.field);
+  try {
+    if (data.children.size() == data.children.capacity()) {
+      data.children.reserve(data.children.empty() ? 2 : 2 * data.children.size());
+    }
+    ChildList* list = data.ListOf(info.field);
+    const bool fresh = list == nullptr || info.shape == Shape::kElement ||
+                       child->GetImplementation()->owner == owner;
+    if (fresh) spare.ReserveOne();
+    if (list != nullptr) list->ReserveOne();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  Detach(child);
   if (info.shape == Shape::kElement) DestroyChildren(owner, info.field);
-  File(data, info.field, child);
+  File(data, info.field, child, spare);
   child->GetImplementation()->owner = owner;
   IdsJoin(data.ids, child);
+  return true;
 }
 
 // What a destruction of children has still to do, the next first: destroy an object, or free
@@ -319,7 +337,7 @@ Result Object::SetOwner(Object* owner, const String& key) {
   if (!internal::Takes(*info->field, data_->cls)) {
     return internal::NotTaken(&ownerClass, key, data_->cls);
   }
-  internal::Attach(owner, *info, this);
+  if (!internal::Attach(owner, *info, this)) return Result(kovraErrorOutOfMemory);
   return Result();
 }
 
@@ -332,7 +350,7 @@ Result Object::SetOwner(Object* owner) {
   const ClassInfo& ownerClass = *owner->data_->cls;
   for (const FieldInfo& info : ownerClass.ElementFields()) {
     if (info.field->HasClass() && internal::Takes(*info.field, data_->cls)) {
-      internal::Attach(owner, info, this);
+      if (!internal::Attach(owner, info, this)) return Result(kovraErrorOutOfMemory);
       return Result();
     }
   }
@@ -365,7 +383,10 @@ Result Object::AddElement(const String& elementClass, const String& key, Object*
         kovraErrorOutOfMemory,
         "the make function of " + internal::ClassName(childClass) + " gave no object");
   }
-  internal::Attach(this, *info, child);
+  if (!internal::Attach(this, *info, child)) {
+    delete child;
+    return Result(kovraErrorOutOfMemory);
+  }
   out = child;
   return result;
 }
@@ -377,7 +398,11 @@ Result Object::GetElementsByField(const String& key, Array<Object*>& children) c
   if (info == nullptr) return result;
   internal::Empty(children);
   if (internal::ChildList* list = data_->ListOf(info->field)) {
-    children.Append(static_cast<int>(list->Count()), list->Run());
+    const int count = static_cast<int>(list->Count());
+    if (children.Append(count, list->Run()) != count) {
+      internal::Empty(children);
+      return internal::NoMemory(*data_->cls, key);
+    }
   }
   return result;
 }

@@ -5,6 +5,7 @@
 // Writes check no required flags, allowed values or lengths.
 
 #include <algorithm>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -134,7 +135,7 @@ struct Form<Reference> {
   static constexpr bool kList = false;
   static bool Read(const Value& stored, Reference& value) {
     value = ReadBack(std::get<Reference>(stored));
-    return true;
+    return !StringAccess::Lost(ReferenceAccess::Text(value));
   }
   static void Store(ClassData& data, const FieldInfo& info, const String& name,
                     const Reference& value, Result& result) {
@@ -157,11 +158,18 @@ struct Form<Array<Reference>> {
     const bool texts = std::all_of(references.begin(), references.end(), [](const Reference& r) {
       return ReferenceAccess::Link(ReferenceAccess::HandleOf(r)) == nullptr;
     });
-    if (texts) return Replace(values, references);
+    if (texts) return Replace(values, references) && Whole(values);
     std::vector<Reference> items;
     items.reserve(references.size());
     for (const Reference& reference : references) items.push_back(ReadBack(reference));
-    return Replace(values, items);
+    return Replace(values, items) && Whole(values);
+  }
+  // Whether every text of the list kept its block.
+  static bool Whole(const Array<Reference>& values) {
+    for (int i = 0; i < values.GetCount(); ++i) {
+      if (StringAccess::Lost(ReferenceAccess::Text(values.GetAt(i)))) return false;
+    }
+    return true;
   }
   static void Store(ClassData& data, const FieldInfo& info, const String& name,
                     const Array<Reference>& values, Result& result) {
@@ -180,12 +188,16 @@ Result ReadValue(const ClassData& data, const String& name, T& value) {
   Result result;
   const FieldInfo* info = Attribute(data, "GetAttributeValue", name, F::kShapes, F::kLabel, result);
   if (info == nullptr) return result;
-  if (const Value* stored = data.Find(info->field)) {
-    if (!F::Read(*stored, value)) result = NoMemory(*data.cls, name);
-  } else if constexpr (F::kList) {
-    Empty(value);
-  } else {
-    result = NoValue(*data.cls, name);
+  try {
+    if (const Value* stored = data.Find(info->field)) {
+      if (!F::Read(*stored, value)) result = NoMemory(*data.cls, name);
+    } else if constexpr (F::kList) {
+      Empty(value);
+    } else {
+      result = NoValue(*data.cls, name);
+    }
+  } catch (const std::bad_alloc&) {
+    result = NoMemory(*data.cls, name);
   }
   return result;
 }
@@ -197,7 +209,12 @@ Result WriteValue(ClassData& data, const String& name, Given&& value) {
   if (Logging()) LogCall("SetAttributeValue", name, F::kLabel);
   Result result;
   const FieldInfo* info = Attribute(data, "SetAttributeValue", name, F::kShapes, F::kLabel, result);
-  if (info != nullptr) F::Store(data, *info, name, std::forward<Given>(value), result);
+  if (info == nullptr) return result;
+  try {  // a value is stored by a move that cannot fail, once every copy it needs is made
+    F::Store(data, *info, name, std::forward<Given>(value), result);
+  } catch (const std::bad_alloc&) {
+    result = NoMemory(*data.cls, name);
+  }
   return result;
 }
 
@@ -288,12 +305,16 @@ Result Object::AddAttributeValue(const String& name, const Reference& value) {
       internal::Attribute(*data_, "AddAttributeValue", name,
                           internal::Bit(internal::Shape::kReferences), "Reference", result);
   if (info == nullptr) return result;
-  std::vector<Reference> added{value};
-  if (!internal::Storable(*data_->cls, name, *info->field, added, result)) return result;
-  if (ClassData::Value* stored = data_->Find(info->field)) {
-    std::get<std::vector<Reference>>(*stored).push_back(std::move(added.front()));
-  } else {
-    data_->Store(info->field, std::move(added));
+  try {  // the list grows by moves that cannot fail: a refused block leaves it as it was
+    std::vector<Reference> added{value};
+    if (!internal::Storable(*data_->cls, name, *info->field, added, result)) return result;
+    if (ClassData::Value* stored = data_->Find(info->field)) {
+      std::get<std::vector<Reference>>(*stored).push_back(std::move(added.front()));
+    } else {
+      data_->Store(info->field, std::move(added));
+    }
+  } catch (const std::bad_alloc&) {
+    result = internal::NoMemory(*data_->cls, name);
   }
   return result;
 }

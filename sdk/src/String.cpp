@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "Access.h"
@@ -500,9 +501,12 @@ String FromUtf16(std::u16string_view text) {
                 static_cast<int>(text.size()));
 }
 
+// In static storage of its own, never destroyed (it outlives every static object) and taking no
+// block: a call that runs out of memory may still name it.
 const String& NoDataString() {
+  alignas(String) static unsigned char storage[sizeof(String)];
   static const String* const none = [] {
-    const String* string = new String();
+    const String* string = new (storage) String();
     Count(kStrings, -1);
     return string;
   }();
