@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <new>
 #include <string>
 
 #include "Access.h"
@@ -10,6 +11,8 @@
 #include "LiveCounts.h"
 #include "ObjectReferences.h"
 #include "Text.h"
+#include "kovra_api/Constants.h"
+#include "kovra_api/Result.h"
 
 namespace kovra_api {
 
@@ -132,9 +135,17 @@ Configuration::Configuration() : entries_(new Entries) {}
 
 Configuration::~Configuration() { delete entries_; }
 
-// A second target for the same URI replaces the first.
+// A second target for the same URI replaces the first. A URI that lost its block, or an entry
+// whose blocks are refused, is not filed: it throws, as a member without an error channel does,
+// and the configuration is left as it was.
 void Configuration::Add(const String& uri, Object* target) {
-  entries_->targets[std::u16string(internal::View(uri))] = Handle(target);
+  if (StringAccess::Lost(uri)) throw Exception(kovraErrorOutOfMemory);
+  try {
+    Handle handle(target);
+    entries_->targets[std::u16string(internal::View(uri))] = std::move(handle);
+  } catch (const std::bad_alloc&) {
+    throw Exception(kovraErrorOutOfMemory);
+  }
 }
 
 Object* Configuration::Resolve(const String& uri) const {
