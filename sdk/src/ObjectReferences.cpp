@@ -166,10 +166,15 @@ using internal::Shape;
 
 Result Object::ResolveAttributeValue(const String& name, Reference& target,
                                      Configuration* configuration) {
-  if (internal::Logging()) internal::LogCall("ResolveAttributeValue", name, "Reference");
   Result result;
-  const FieldInfo* info = internal::Attribute(
-      *data_, "ResolveAttributeValue", name, internal::Bit(Shape::kReference), "Reference", result);
+  const FieldInfo* info = nullptr;
+  try {
+    if (internal::Logging()) internal::LogCall("ResolveAttributeValue", name, "Reference");
+    info = internal::Attribute(*data_, "ResolveAttributeValue", name,
+                               internal::Bit(Shape::kReference), "Reference", result);
+  } catch (const std::bad_alloc&) {
+    return Result(kovraErrorOutOfMemory);
+  }
   if (info == nullptr) return result;
   const ClassData::Value* stored = data_->Find(info->field);
   if (stored == nullptr) return internal::NoValue(*data_->cls, name);
@@ -197,11 +202,16 @@ Result Object::ResolveAttributeValue(const String& name, Reference& target,
 // an error. A single reference gives a list of one.
 Result Object::ResolveAttributeValue(const String& name, Array<Reference>& targets,
                                      Configuration* configuration) {
-  if (internal::Logging()) internal::LogCall("ResolveAttributeValue", name, "Reference[]");
   Result result;
-  const FieldInfo* info = internal::Attribute(
-      *data_, "ResolveAttributeValue", name,
-      internal::Bit(Shape::kReference) | internal::Bit(Shape::kReferences), "Reference[]", result);
+  const FieldInfo* info = nullptr;
+  try {
+    if (internal::Logging()) internal::LogCall("ResolveAttributeValue", name, "Reference[]");
+    info = internal::Attribute(*data_, "ResolveAttributeValue", name,
+                               internal::Bit(Shape::kReference) | internal::Bit(Shape::kReferences),
+                               "Reference[]", result);
+  } catch (const std::bad_alloc&) {
+    return Result(kovraErrorOutOfMemory);
+  }
   if (info == nullptr) return result;
   const ClassData::Value* stored = data_->Find(info->field);
   if (stored == nullptr) return internal::NoValue(*data_->cls, name);

@@ -182,7 +182,7 @@ struct Form<Array<Reference>> {
 
 // The one body of every GetAttributeValue.
 template <class T>
-Result ReadValue(const ClassData& data, const String& name, T& value) {
+Result ReadBody(const ClassData& data, const String& name, T& value) {
   using F = Form<T>;
   if (Logging()) LogCall("GetAttributeValue", name, F::kLabel);
   Result result;
@@ -204,7 +204,7 @@ Result ReadValue(const ClassData& data, const String& name, T& value) {
 
 // The one body of every SetAttributeValue.
 template <class Given>
-Result WriteValue(ClassData& data, const String& name, Given&& value) {
+Result WriteBody(ClassData& data, const String& name, Given&& value) {
   using F = Form<std::decay_t<Given>>;
   if (Logging()) LogCall("SetAttributeValue", name, F::kLabel);
   Result result;
@@ -216,6 +216,26 @@ Result WriteValue(ClassData& data, const String& name, Given&& value) {
     result = NoMemory(*data.cls, name);
   }
   return result;
+}
+
+// The boundaries: the lookup of the field (whose class may build its tables) and the log line
+// may be refused their blocks as well.
+template <class T>
+Result ReadValue(const ClassData& data, const String& name, T& value) {
+  try {
+    return ReadBody(data, name, value);
+  } catch (const std::bad_alloc&) {
+    return Result(kovraErrorOutOfMemory);
+  }
+}
+
+template <class Given>
+Result WriteValue(ClassData& data, const String& name, Given&& value) {
+  try {
+    return WriteBody(data, name, std::forward<Given>(value));
+  } catch (const std::bad_alloc&) {
+    return Result(kovraErrorOutOfMemory);
+  }
 }
 
 // The same for a text, which may be an IdObject's id: its document's index follows it.
@@ -288,22 +308,30 @@ Result Object::SetAttributeValue(const String& name, const Array<Reference>& val
 
 // Resetting an absent value has nothing to do and succeeds.
 Result Object::ResetAttributeValue(const String& name) {
-  if (internal::Logging()) internal::LogCall("ResetAttributeValue", name);
-  Result result;
-  const FieldInfo* info = internal::Attribute(*data_, "ResetAttributeValue", name,
-                                              internal::kAnyAttribute, "attribute", result);
-  if (info == nullptr) return result;
-  data_->Erase(info->field);
-  if (internal::IsIdName(name)) internal::IdChanged(this);  // the index follows the id
-  return result;
+  try {
+    if (internal::Logging()) internal::LogCall("ResetAttributeValue", name);
+    Result result;
+    const FieldInfo* info = internal::Attribute(*data_, "ResetAttributeValue", name,
+                                                internal::kAnyAttribute, "attribute", result);
+    if (info == nullptr) return result;
+    data_->Erase(info->field);
+    if (internal::IsIdName(name)) internal::IdChanged(this);  // the index follows the id
+    return result;
+  } catch (const std::bad_alloc&) {
+    return Result(kovraErrorOutOfMemory);
+  }
 }
 
 Result Object::AddAttributeValue(const String& name, const Reference& value) {
-  if (internal::Logging()) internal::LogCall("AddAttributeValue", name);
   Result result;
-  const FieldInfo* info =
-      internal::Attribute(*data_, "AddAttributeValue", name,
-                          internal::Bit(internal::Shape::kReferences), "Reference", result);
+  const FieldInfo* info = nullptr;
+  try {
+    if (internal::Logging()) internal::LogCall("AddAttributeValue", name);
+    info = internal::Attribute(*data_, "AddAttributeValue", name,
+                               internal::Bit(internal::Shape::kReferences), "Reference", result);
+  } catch (const std::bad_alloc&) {
+    return Result(kovraErrorOutOfMemory);
+  }
   if (info == nullptr) return result;
   try {  // the list grows by moves that cannot fail: a refused block leaves it as it was
     std::vector<Reference> added{value};
