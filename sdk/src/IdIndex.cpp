@@ -204,11 +204,20 @@ void Abandon(Object* member) { DropIds(RootOf(member)); }
 
 }  // namespace
 
+// A holder whose class lost its id field (a base class's registration was removed) holds the id
+// no more: it leaves the index when it would be the answer, as a document indexed afterwards
+// would not list it.
 Object* FindById(Object* from, std::u16string_view id) {
   IdIndex* index = DataOf(from).ids;
-  auto& byId = (index != nullptr ? *index : Build(RootOf(from))).byId;
-  const auto found = byId.find(id);
-  return found != byId.end() ? found->second.objects.First() : nullptr;
+  IdIndex& current = index != nullptr ? *index : Build(RootOf(from));
+  for (;;) {
+    const auto found = current.byId.find(id);
+    if (found == current.byId.end()) return nullptr;
+    Object* first = found->second.objects.First();
+    const String* held = StoredId(first);
+    if (held != nullptr && View(*held) == id) return first;
+    Remove(current, first);
+  }
 }
 
 void IdsLeave(IdIndex* index, Object* object) {

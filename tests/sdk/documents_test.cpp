@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "heap_counter.h"
@@ -191,6 +192,42 @@ TEST_F(DocumentsTest, AnIdMovesWithItsObject) {
 
 // Every way an indexed holder is destroyed, alone or with its owner: the next holder is found,
 // and a handle on the destroyed one resolves by the id it had.
+// A class between IdObject and a host class, registered from a node the test removes.
+struct MidTag {
+  static constexpr const char* kName = "IdMid";
+  static std::string Base() { return sdk_test::LibraryQualified("IdObject"); }
+  static std::vector<sdk_test::FieldSpec> Fields() { return {}; }
+};
+using Mid = sdk_test::TestClass<MidTag, kovra60::IdObject>;
+struct LeafTag {
+  static constexpr const char* kName = "IdLeaf";
+  static std::string Base() { return sdk_test::Qualified("IdMid"); }
+  static std::vector<sdk_test::FieldSpec> Fields() { return {}; }
+};
+using Leaf = sdk_test::TestClass<LeafTag, Mid>;
+
+// An object whose class loses its id field (its base class's registration is removed) leaves the
+// index: the indexed document answers as one indexed afterwards does.
+TEST_F(DocumentsTest, AHolderWhoseClassLosesItsIdFieldLeavesTheIndex) {
+  auto* midNode = new kovra_api::LinkNode(&Mid::Describe, 0);
+  kovra_api::LinkNode leafNode(&Leaf::Describe, 0);
+  ASSERT_TRUE(kovra_api::Library::Initialize().Ok());
+  const auto document = [](Node& top) {
+    auto* leaf = new Leaf;
+    EXPECT_TRUE(leaf->SetOwner(&top, "A").Ok());
+    EXPECT_TRUE(leaf->SetAttributeValue("id", String("shared")).Ok());
+    Node* later = Child(top, "A", "shared");
+    return std::make_pair(static_cast<Object*>(leaf), later);
+  };
+  const auto [leaf, later] = document(root);
+  EXPECT_EQ(Resolve(root, "shared"), leaf);  // the index is built
+  Node unindexed;
+  const auto second = document(unindexed);
+  delete midNode;
+  EXPECT_EQ(Resolve(unindexed, "shared"), second.second) << "indexed afterwards";
+  EXPECT_EQ(Resolve(root, "shared"), later) << "indexed before";
+}
+
 TEST_F(DocumentsTest, ADestroyedHolderLeavesTheIndex) {
   struct Case {
     const char* label;
