@@ -401,7 +401,7 @@ Result Object::GetElementsByField(const String& key, Array<Object*>& children) c
     const int count = static_cast<int>(list->Count());
     if (children.Append(count, list->Run()) != count) {
       internal::Empty(children);
-      return internal::NoMemory(*data_->cls, key);
+      result = internal::NoMemory(*data_->cls, key);
     }
   }
   return result;

@@ -173,7 +173,7 @@ Result Object::ResolveAttributeValue(const String& name, Reference& target,
     info = internal::Attribute(*data_, "ResolveAttributeValue", name,
                                internal::Bit(Shape::kReference), "Reference", result);
   } catch (const std::bad_alloc&) {
-    return Result(kovraErrorOutOfMemory);
+    result = Result(kovraErrorOutOfMemory);
   }
   if (info == nullptr) return result;
   const ClassData::Value* stored = data_->Find(info->field);
@@ -189,9 +189,10 @@ Result Object::ResolveAttributeValue(const String& name, Reference& target,
     Reference resolved;
     internal::AssignResolved(resolved, reference, object);
     if (StringAccess::Lost(ReferenceAccess::Text(resolved))) {
-      return internal::NoMemory(*data_->cls, name);
+      result = internal::NoMemory(*data_->cls, name);
+    } else {
+      target = std::move(resolved);
     }
-    target = std::move(resolved);
   } catch (const std::bad_alloc&) {
     result = internal::NoMemory(*data_->cls, name);
   }
@@ -210,7 +211,7 @@ Result Object::ResolveAttributeValue(const String& name, Array<Reference>& targe
                                internal::Bit(Shape::kReference) | internal::Bit(Shape::kReferences),
                                "Reference[]", result);
   } catch (const std::bad_alloc&) {
-    return Result(kovraErrorOutOfMemory);
+    result = Result(kovraErrorOutOfMemory);
   }
   if (info == nullptr) return result;
   const ClassData::Value* stored = data_->Find(info->field);

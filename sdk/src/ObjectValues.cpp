@@ -154,22 +154,16 @@ struct Form<Array<Reference>> {
   // A list without handles (every ID list a module writes by text) reads back as it is stored, in
   // one copy; handles read back with their targets' ids.
   static bool Read(const Value& stored, Array<Reference>& values) {
+    const unsigned lost = t_lostTexts;  // a text copied without its block fails the read
     const auto& references = std::get<std::vector<Reference>>(stored);
     const bool texts = std::all_of(references.begin(), references.end(), [](const Reference& r) {
       return ReferenceAccess::Link(ReferenceAccess::HandleOf(r)) == nullptr;
     });
-    if (texts) return Replace(values, references) && Whole(values);
+    if (texts) return Replace(values, references) && t_lostTexts == lost;
     std::vector<Reference> items;
     items.reserve(references.size());
     for (const Reference& reference : references) items.push_back(ReadBack(reference));
-    return Replace(values, items) && Whole(values);
-  }
-  // Whether every text of the list kept its block.
-  static bool Whole(const Array<Reference>& values) {
-    for (int i = 0; i < values.GetCount(); ++i) {
-      if (StringAccess::Lost(ReferenceAccess::Text(values.GetAt(i)))) return false;
-    }
-    return true;
+    return Replace(values, items) && t_lostTexts == lost;
   }
   static void Store(ClassData& data, const FieldInfo& info, const String& name,
                     const Array<Reference>& values, Result& result) {
@@ -330,7 +324,7 @@ Result Object::AddAttributeValue(const String& name, const Reference& value) {
     info = internal::Attribute(*data_, "AddAttributeValue", name,
                                internal::Bit(internal::Shape::kReferences), "Reference", result);
   } catch (const std::bad_alloc&) {
-    return Result(kovraErrorOutOfMemory);
+    result = Result(kovraErrorOutOfMemory);
   }
   if (info == nullptr) return result;
   try {  // the list grows by moves that cannot fail: a refused block leaves it as it was

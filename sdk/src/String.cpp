@@ -9,6 +9,7 @@
 
 #include "Access.h"
 #include "LiveCounts.h"
+#include "Text.h"
 #include "kovra_api/Allocator.h"
 
 namespace kovra_api {
@@ -352,6 +353,7 @@ String& String::operator=(const char* text) {
   if (data == nullptr) {
     storage_.heap = nullptr;
     form_ = kLost;
+    ++internal::t_lostTexts;
     return *this;
   }
   storage_.heap = data;
@@ -381,6 +383,7 @@ void String::Assign(const unsigned short* text, int length) {
     storage_.heap = data;
     length_ = data != nullptr ? length : 0;
     form_ = data != nullptr ? kHeap : kLost;
+    if (data == nullptr) ++internal::t_lostTexts;
   }
   if (heap != nullptr) Allocator::deallocate(heap);
 }
@@ -495,6 +498,8 @@ int operator!=(const String& string, const char* text) { return !(string == text
 int operator!=(const String& first, const String& second) { return !(first == second); }
 
 namespace internal {
+
+__thread unsigned t_lostTexts __attribute__((tls_model("initial-exec"))) = 0;
 
 String FromUtf16(std::u16string_view text) {
   return String(reinterpret_cast<const unsigned short*>(text.data()),

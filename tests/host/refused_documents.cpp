@@ -230,6 +230,24 @@ int ReadReference(long nth) {
   return Outcome(result.Ok(), std::string(read.GetString()) == Id("read"), true);
 }
 
+int ReadReferences(long nth) {
+  Node* root = Document("", false);
+  std::vector<std::string> texts;
+  for (const char* name : {"w", "x", "y", "z"}) {
+    texts.push_back(Id(name));
+    if (!root->AddAttributeValue("refs", Reference(String(texts.back().c_str()))).Ok()) {
+      std::abort();
+    }
+  }
+  Array<Reference> read;
+  sweep::Refusal refusal(nth);
+  const Result result = root->GetAttributeValue("refs", read);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  std::vector<std::string> now;
+  for (int i = 0; i < read.GetCount(); ++i) now.push_back(std::string(read.GetAt(i).GetString()));
+  return Outcome(result.Ok(), now == texts, true);
+}
+
 int ReadChildren(long nth) {
   Node* root = Document("", false);
   Array<Object*> children;
@@ -288,6 +306,7 @@ int main(int argc, char** argv) {
       {"single child replaced", Replace},
       {"reference list grown", Grow},
       {"reference read", ReadReference},
+      {"reference list read", ReadReferences},
       {"children read", ReadChildren},
       {"indexed document destroyed", Destroy},
       {"indexed child deleted", DeleteChild},
