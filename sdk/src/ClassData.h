@@ -44,6 +44,14 @@ class PlacedList {
     ++count_;
   }
 
+  // Makes room for one more object, so that the next Append takes no block (and cannot fail).
+  void ReserveOne() {
+    if (objects_.size() == objects_.capacity()) objects_.reserve(Grown(objects_.size()));
+    if constexpr (Place::kKeyed) {
+      if (keys_.size() == keys_.capacity()) keys_.reserve(Grown(keys_.size()));
+    }
+  }
+
   // Inserts the objects before the index'th, in their order (a list of known places).
   void Insert(std::size_t index, const std::vector<Object*>& run) {
     static_assert(!Place::kKeyed, "a keyed list takes objects at its end");
@@ -101,6 +109,17 @@ class PlacedList {
   Object* At(std::size_t place) const { return objects_[place]; }
   std::uint64_t KeyAt(std::size_t place) const { return keys_[place]; }
 
+  // Takes out the last object (the back is never a hole); null when the list is empty. For a
+  // list that is being emptied: the holes are not counted down.
+  Object* TakeLast() {
+    if (objects_.size() == front_) return nullptr;
+    Object* object = objects_.back();
+    PopBack();
+    --count_;
+    while (objects_.size() > front_ && objects_.back() == nullptr) PopBack();
+    return object;
+  }
+
   // The objects in order, holes (and the empty front) included as nulls; the list is left empty.
   std::vector<Object*> Take() {
     std::vector<Object*> objects = std::move(objects_);
@@ -117,6 +136,8 @@ class PlacedList {
 
  private:
   static constexpr std::size_t kNone = ~std::size_t{0};
+
+  static std::size_t Grown(std::size_t size) { return size < 2 ? 2 : 2 * size; }
 
   std::size_t PlaceOf(Object* object) const {
     if constexpr (Place::kKeyed) {
@@ -186,9 +207,11 @@ class ChildList {
   const PlacedList<ChildPlace>& Children() const { return children_; }
 
   void Append(Object* child) { children_.Append(child); }
+  void ReserveOne() { children_.ReserveOne(); }
   void Remove(Object* child) { children_.Remove(child); }
   Object* const* Run() { return children_.Run(); }
   std::vector<Object*> Take() { return children_.Take(); }
+  Object* TakeLast() { return children_.TakeLast(); }
 
   // A reading that hands the run to a host (GetElementsByField's receiver) holds the storage;
   // the first change while one is in progress hands it over to keeper, and the list goes on in a
@@ -243,6 +266,12 @@ class ClassData {
   internal::IdIndex* ids = nullptr;
   internal::IdHolders* idEntry = nullptr;  // the entry of that index that lists the object
   std::size_t idPlace = 0;                 // and its place there
+  // While the object is on a destruction's pending list (ObjectChildren.cpp), which is linked
+  // through the objects' data so that a destruction needs no block: the next entry, and what this
+  // one is to do (destroy the object, or with a null object free the storage and this data).
+  ClassData* nextPending = nullptr;
+  Object* pendingObject = nullptr;
+  void* pendingStorage = nullptr;
 
   const Value* Find(const FieldDescriptor* field) const {
     for (const Slot& slot : slots) {

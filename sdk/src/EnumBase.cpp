@@ -1,11 +1,14 @@
 #include "kovra_api/EnumBase.h"
 
 #include <atomic>
+#include <string>
 
+#include "Access.h"
 #include "CallLog.h"
 #include "Text.h"
 #include "kovra60/Enumerations.h"
 #include "kovra_api/Constants.h"
+#include "kovra_api/Result.h"
 
 namespace kovra_api {
 namespace {
@@ -34,7 +37,10 @@ EnumBase& EnumBase::operator=(const EnumBase& other) {
 }
 
 EnumBase::~EnumBase() {
-  if (internal::Logging()) internal::Log("~EnumBase(" + internal::Narrow(ToString()) + ")");
+  if (internal::Logging()) {
+    internal::Log("~EnumBase(" +
+                  (value_ != nullptr ? std::string(value_) : internal::Narrow(text_)) + ")");
+  }
 }
 
 int EnumBase::Init() {
@@ -43,7 +49,13 @@ int EnumBase::Init() {
   return id;
 }
 
-String EnumBase::ToString() const { return value_ != nullptr ? String(value_) : text_; }
+// A text whose copy lost its block would read as a real one: the member has no error channel, so
+// it throws.
+String EnumBase::ToString() const {
+  String text = value_ != nullptr ? String(value_) : text_;
+  if (StringAccess::Lost(text)) throw Exception(kovraErrorOutOfMemory);
+  return text;
+}
 
 const char* EnumBase::GetValue() const { return value_; }
 

@@ -3,7 +3,6 @@
 // What the handles on one object share, and its end when the object goes.
 
 #include <atomic>
-#include <string>
 
 #include "kovra_api/Reference.h"
 
@@ -14,8 +13,8 @@ namespace internal {
 // A destroyed IdObject leaves its id here.
 struct HandleLink {
   std::atomic<int> shares;
-  Object* object;     // null once the object is destroyed
-  std::u16string id;  // the id the object had when it was destroyed
+  Object* object;  // null once the object is destroyed
+  String id;       // the id the object had when it was destroyed
 };
 
 // The link of an object's handles (made on first use), and the end of it when the object goes:

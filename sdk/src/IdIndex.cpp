@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <utility>
 
 #include "ClassData.h"
@@ -20,18 +21,64 @@ ClassData& DataOf(const Object* object) { return *object->GetImplementation(); }
 
 Object* OwnerOf(const Object* object) { return DataOf(object).owner; }
 
-// The object and its descendants, in no particular order; without recursion, for any depth.
+// The first object of the list from the place on; null when there is none.
+Object* FirstFrom(const PlacedList<ChildPlace>& list, std::size_t place) {
+  for (; place < list.End(); ++place) {
+    if (Object* object = list.At(place)) return object;
+  }
+  return nullptr;
+}
+
+Object* FirstChild(const Object* object) {
+  const ClassData& data = DataOf(object);
+  for (const ChildList& list : data.children) {
+    if (Object* child = FirstFrom(list.Children(), list.Children().Begin())) return child;
+  }
+  return nullptr;
+}
+
+// The child of the same owner after this one, across the owner's lists in their order.
+Object* NextSibling(const Object* child) {
+  const ClassData& data = DataOf(child);
+  const ClassData& owner = DataOf(data.owner);
+  const ChildList* list = owner.ListOf(data.filedUnder);
+  const PlacedList<ChildPlace>& children = list->Children();
+  std::size_t low = children.Begin();
+  std::size_t high = children.End();
+  while (low < high) {  // the child's place: keys rise along the list, holes keeping theirs
+    const std::size_t middle = low + (high - low) / 2;
+    if (children.KeyAt(middle) < data.ordinal) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (Object* next = FirstFrom(children, low + 1)) return next;
+  const ChildList* const end = owner.children.data() + owner.children.size();
+  for (++list; list != end; ++list) {
+    if (Object* next = FirstFrom(list->Children(), list->Children().Begin())) return next;
+  }
+  return nullptr;
+}
+
+// The object and its descendants, in no particular order; without recursion or a block of its
+// own, for any depth: a destruction takes this walk. The visit must leave the tree as it is.
 template <class Visit>
 void ForEachInSubtree(Object* top, Visit&& visit) {
   visit(top);
-  if (DataOf(top).children.empty()) return;
-  std::vector<Object*> pending;
-  DataOf(top).ForEachChild([&](Object* child) { pending.push_back(child); });
-  while (!pending.empty()) {
-    Object* object = pending.back();
-    pending.pop_back();
+  Object* object = top;
+  for (;;) {
+    if (Object* child = FirstChild(object)) {
+      object = child;
+    } else {
+      Object* next = nullptr;
+      for (; object != top; object = OwnerOf(object)) {
+        if ((next = NextSibling(object)) != nullptr) break;
+      }
+      if (next == nullptr) return;
+      object = next;
+    }
     visit(object);
-    DataOf(object).ForEachChild([&](Object* child) { pending.push_back(child); });
   }
 }
 
@@ -131,23 +178,36 @@ void Join(IdIndex& index, const std::vector<Object*>& newcomers) {
   }
 }
 
-// The whole walk, once: holders are met in the walk's order.
+// The whole walk, once: holders are met in the walk's order. A walk whose blocks are refused
+// leaves no index: std::bad_alloc goes on to the call's boundary.
 IdIndex& Build(Object* root) {
   auto* index = new IdIndex;
-  ForEachInWalk(root, [index](Object* object) {
-    DataOf(object).ids = index;
-    if (const String* id = StoredId(object)) {
-      IdHolders& holders = EntryFor(*index, View(*id));
-      holders.objects.Append(object);
-      DataOf(object).idEntry = &holders;
-    }
-  });
+  try {
+    ForEachInWalk(root, [index](Object* object) {
+      DataOf(object).ids = index;
+      if (const String* id = StoredId(object)) {
+        IdHolders& holders = EntryFor(*index, View(*id));
+        holders.objects.Append(object);
+        DataOf(object).idEntry = &holders;
+      }
+    });
+  } catch (...) {
+    DataOf(root).ids = index;
+    DropIds(root);
+    throw;
+  }
   return *index;
 }
+
+// An index that cannot take a change goes whole: the next resolution builds it again.
+void Abandon(Object* member) { DropIds(RootOf(member)); }
 
 }  // namespace
 
 // A root whose destruction has begun has released its index, and builds none: nothing is found.
+// A holder whose class lost its id field (a base class's registration was removed) holds the id
+// no more: it leaves the index when it would be the answer, as a document indexed afterwards
+// would not list it.
 Object* FindById(Object* from, std::u16string_view id) {
   IdIndex* index = DataOf(from).ids;
   if (index == nullptr) {
@@ -155,9 +215,14 @@ Object* FindById(Object* from, std::u16string_view id) {
     if (DataOf(root).dying) return nullptr;
     index = &Build(root);
   }
-  auto& byId = index->byId;
-  const auto found = byId.find(id);
-  return found != byId.end() ? found->second.objects.First() : nullptr;
+  for (;;) {
+    const auto found = index->byId.find(id);
+    if (found == index->byId.end()) return nullptr;
+    Object* first = found->second.objects.First();
+    const String* held = StoredId(first);
+    if (held != nullptr && View(*held) == id) return first;
+    Remove(*index, first);
+  }
 }
 
 void IdsLeave(IdIndex* index, Object* object) {
@@ -171,12 +236,16 @@ void IdsLeave(IdIndex* index, Object* object) {
 
 void IdsJoin(IdIndex* index, Object* object) {
   if (index == nullptr) return;
-  std::vector<Object*> newcomers;
-  ForEachInWalk(object, [index, &newcomers](Object* member) {
-    DataOf(member).ids = index;
-    if (StoredId(member) != nullptr) newcomers.push_back(member);
-  });
-  if (!newcomers.empty()) Join(*index, newcomers);
+  try {
+    std::vector<Object*> newcomers;
+    ForEachInWalk(object, [index, &newcomers](Object* member) {
+      DataOf(member).ids = index;
+      if (StoredId(member) != nullptr) newcomers.push_back(member);
+    });
+    if (!newcomers.empty()) Join(*index, newcomers);
+  } catch (const std::bad_alloc&) {
+    Abandon(object);
+  }
 }
 
 void DropIds(Object* root) {
@@ -194,7 +263,12 @@ void IdChanged(Object* object) {
   IdIndex* index = DataOf(object).ids;
   if (index == nullptr) return;
   if (DataOf(object).idEntry != nullptr) Remove(*index, object);
-  if (StoredId(object) != nullptr) Join(*index, {object});
+  if (StoredId(object) == nullptr) return;
+  try {
+    Join(*index, {object});
+  } catch (const std::bad_alloc&) {
+    Abandon(object);
+  }
 }
 
 }  // namespace internal

@@ -1,5 +1,7 @@
 #include "ObjectCalls.h"
 
+#include <new>
+
 namespace kovra_api {
 namespace internal {
 
@@ -52,9 +54,14 @@ Result NoValue(const ClassInfo& cls, const String& name) {
   return Failure(kovraErrorNoValue, ClassName(&cls) + " field " + Quoted(name) + " has no value");
 }
 
+// Without the blocks of its message, the answer is the bare code, which needs none.
 Result NoMemory(const ClassInfo& cls, const String& name) {
-  return Failure(kovraErrorOutOfMemory,
-                 ClassName(&cls) + " field " + Quoted(name) + ": the allocator refused a block");
+  try {
+    return Failure(kovraErrorOutOfMemory,
+                   ClassName(&cls) + " field " + Quoted(name) + ": the allocator refused a block");
+  } catch (const std::bad_alloc&) {
+    return Result(kovraErrorOutOfMemory);
+  }
 }
 
 }  // namespace internal

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClassData.h"
@@ -37,11 +39,11 @@ Result NotTaken(const ClassInfo* ownerClass, const String& key, const ClassInfo*
                                           " does not take " + ClassName(childClass));
 }
 
-// Files the child last under the field. Its ordinal places it after every earlier child of the
-// owner, whatever their fields.
-void File(ClassData& owner, const FieldDescriptor* field, Object* child) {
+// Files the child last under the field, in a list that has room for it (spare, when the field
+// has none). Its ordinal places it after every earlier child of the owner, whatever their fields.
+void File(ClassData& owner, const FieldDescriptor* field, Object* child, ChildList& spare) {
   ChildList* list = owner.ListOf(field);
-  if (list == nullptr) list = &owner.children.emplace_back(field);
+  if (list == nullptr) list = &owner.children.emplace_back(std::move(spare));
   ClassData& data = *child->GetImplementation();
   data.filedUnder = field;
   data.ordinal = owner.attached++;
@@ -74,20 +76,10 @@ void Detach(Object* child) {
   data->owner = nullptr;
 }
 
-// What a destruction of children has still to do, the next last: destroy an object, or free what
-// an object destroyed before its subtree left (its storage and its data), once that subtree is
-// gone. An entry whose object a destructor deleted first is left with neither.
-struct Pending {
-  Object* object;   // null: a release
-  void* storage;    // the storage of a destroyed object, as its operator new gave it
-  ClassData* data;  // and its data
-};
-
-// The objects that destructions running on this thread have queued, the innermost destruction
-// first: a queued object that a destructor deletes is taken out of its queue there and then.
+// The field lists that destructions running on this thread have queued, the innermost first; the
+// objects of a destruction's pending list are known by their data (ClassData::pendingObject).
 struct Queue {
-  std::vector<Pending>* pending;  // a destruction of an object's children
-  std::vector<Object*>* doomed;   // or of one field's children
+  std::vector<Object*>* doomed;  // a destruction of one field's children
   Queue* outer;
 };
 
@@ -95,25 +87,25 @@ thread_local Queue* t_queues = nullptr;
 
 void Enqueue(ClassData& child) { child.queued = true; }
 
-// The object is about to go, and the queue it is in will not destroy it again.
-void Dequeue(const Object* object) {
+// The object is about to go, and the destruction that queued it will not destroy it again: an
+// entry of a pending list keeps its data, with neither object nor storage, for the loop to free
+// (answers true: the object's destructor leaves its data), an entry of a field's list is cleared.
+bool Dequeue(Object* object) {
+  ClassData& data = *object->GetImplementation();
+  data.queued = false;
+  if (data.pendingObject == object) {
+    data.pendingObject = nullptr;
+    return true;
+  }
   for (Queue* queue = t_queues; queue != nullptr; queue = queue->outer) {
-    if (queue->pending != nullptr) {
-      for (Pending& entry : *queue->pending) {
-        if (entry.object == object) {
-          entry = {nullptr, nullptr, nullptr};
-          return;
-        }
-      }
-    } else {
-      for (Object*& entry : *queue->doomed) {
-        if (entry == object) {
-          entry = nullptr;
-          return;
-        }
+    for (Object*& entry : *queue->doomed) {
+      if (entry == object) {
+        entry = nullptr;
+        return false;
       }
     }
   }
+  return false;
 }
 
 // An object's data goes with it, unless a reading of its children that host code interrupted
@@ -163,7 +155,7 @@ void DestroyChildren(Object* owner, const FieldDescriptor* field) {
     childData->filedUnder = nullptr;
     Enqueue(*childData);
   }
-  Queue queue{nullptr, &doomed, t_queues};
+  Queue queue{&doomed, t_queues};
   t_queues = &queue;
   for (Object*& child : doomed) {
     Object* const next = child;
@@ -175,44 +167,85 @@ void DestroyChildren(Object* owner, const FieldDescriptor* field) {
   t_queues = queue.outer;
 }
 
-// A single element field holds one child: the earlier one is destroyed.
-void Attach(Object* owner, const FieldInfo& info, Object* child) {
-  Detach(child);
+// A single element field holds one child: the earlier one is destroyed. Every block the filing
+// needs is taken first, so that once the child has left its owner nothing can fail: answers false,
+// with nothing changed, when one is refused. (The id index, if it cannot follow, goes.)
+bool Attach(Object* owner, const FieldInfo& info, Object* child) {
   ClassData& data = *owner->GetImplementation();
+  ChildList spare(info.field);
+  try {
+    if (data.children.size() == data.children.capacity()) {
+      data.children.reserve(data.children.empty() ? 2 : 2 * data.children.size());
+    }
+    ChildList* list = data.ListOf(info.field);
+    const bool fresh = list == nullptr || info.shape == Shape::kElement ||
+                       child->GetImplementation()->owner == owner;
+    if (fresh) spare.ReserveOne();
+    if (list != nullptr) data.Change(*list).ReserveOne();  // a reading may hold its storage
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  Detach(child);
   if (info.shape == Shape::kElement) DestroyChildren(owner, info.field);
-  File(data, info.field, child);
+  File(data, info.field, child, spare);
   child->GetImplementation()->owner = owner;
   IdsJoin(data.ids, child);
+  return true;
 }
 
-// Takes every child out, leaves them without an owner and appends them to the pending list of a
-// destruction, the first attached last (the next to go).
-void TakeChildren(ClassData& data, std::vector<Pending>& pending) {
-  std::vector<Object*> children;
-  if (data.children.size() == 1) {
-    children = data.Change(data.children.front()).Take();
-    std::reverse(children.begin(), children.end());
-  } else {
-    data.AppendInOrder(children);
-    std::reverse(children.begin(), children.end());
-    for (ChildList& list : data.children) data.Change(list).Take();
+// What a destruction of children has still to do, the next first: destroy an object, or free
+// what an object destroyed before its subtree left (its storage and its data), once that subtree
+// is gone. The entries are the objects' data, linked through them: a destruction takes no block.
+struct PendingList {
+  ClassData* first = nullptr;
+
+  bool Empty() const { return first == nullptr; }
+  void Push(ClassData& data, Object* object, void* storage) {
+    data.pendingObject = object;
+    data.pendingStorage = storage;
+    data.nextPending = first;
+    first = &data;
   }
-  data.children.clear();
-  for (Object* child : children) {
-    if (child == nullptr) continue;  // a hole of the single list
+  ClassData& Pop() {
+    ClassData& next = *first;
+    first = next.nextPending;
+    next.nextPending = nullptr;
+    return next;
+  }
+};
+
+// Takes every child out, leaves them without an owner and puts them on the pending list of a
+// destruction, the first attached first (the next to go): the last attached goes on first.
+void TakeChildren(ClassData& data, PendingList& pending) {
+  for (ChildList& list : data.children) data.Change(list);
+  for (;;) {
+    ChildList* latest = nullptr;
+    std::uint64_t latestOrdinal = 0;
+    for (ChildList& list : data.children) {
+      const internal::PlacedList<internal::ChildPlace>& children = list.Children();
+      if (children.End() == children.Begin()) continue;
+      const std::uint64_t ordinal = children.KeyAt(children.End() - 1);
+      if (latest == nullptr || ordinal > latestOrdinal) {
+        latest = &list;
+        latestOrdinal = ordinal;
+      }
+    }
+    if (latest == nullptr) break;
+    Object* child = latest->TakeLast();
     ClassData* childData = child->GetImplementation();
     childData->owner = nullptr;
     childData->filedUnder = nullptr;
     Enqueue(*childData);
-    pending.push_back({child, nullptr, nullptr});
+    pending.Push(*childData, child, nullptr);
   }
+  data.children.clear();
 }
 
 // A destruction of children in progress on this thread: what it has still to do, how many
 // destructions run nested on this thread (this one included), and the object it is destroying in
 // two steps with that object's storage (null once its children took the storage over).
 struct Destruction {
-  std::vector<Pending> pending;
+  PendingList pending;
   int depth = 1;
   const Object* current = nullptr;
   void* storage = nullptr;
@@ -238,7 +271,7 @@ bool DestroyChildrenOf(const Object* dying, ClassData& data) {
   if (data.children.empty()) return false;
   Destruction* running = t_destruction;
   if (running != nullptr && running->current == dying) {
-    running->pending.push_back({nullptr, running->storage, &data});
+    running->pending.Push(data, nullptr, running->storage);
     running->storage = nullptr;
     TakeChildren(data, running->pending);
     return true;
@@ -247,31 +280,31 @@ bool DestroyChildrenOf(const Object* dying, ClassData& data) {
   if (running != nullptr) destruction.depth = running->depth + 1;
   TakeChildren(data, destruction.pending);
   t_destruction = &destruction;
-  Queue queue{&destruction.pending, nullptr, t_queues};
-  t_queues = &queue;
-  while (!destruction.pending.empty()) {
-    const Pending next = destruction.pending.back();
-    destruction.pending.pop_back();
-    if (next.object == nullptr) {
-      if (next.data == nullptr) continue;  // deleted by a destructor before its turn
-      ReleaseData(next.data);
-      Allocator::operator delete(next.storage);
+  while (!destruction.pending.Empty()) {
+    ClassData& next = destruction.pending.Pop();
+    Object* const object = next.pendingObject;
+    if (object == nullptr) {
+      // An object destroyed before its subtree, or one that a destructor deleted before its turn
+      // (no storage left to free): its data goes now.
+      void* const storage = next.pendingStorage;
+      ReleaseData(&next);
+      if (storage != nullptr) Allocator::operator delete(storage);
       continue;
     }
-    next.object->GetImplementation()->queued = false;
+    next.pendingObject = nullptr;
+    next.queued = false;
     if (destruction.depth < kNestedDestructions) {
-      delete next.object;
+      delete object;
     } else {
       // A delete-expression in two steps: the destructor of the object's class, then the storage
       // back to the class's operator delete (Allocator's), unless the object's children took it.
-      destruction.current = next.object;
-      destruction.storage = dynamic_cast<void*>(next.object);
-      next.object->~Object();
+      destruction.current = object;
+      destruction.storage = dynamic_cast<void*>(object);
+      object->~Object();
       destruction.current = nullptr;
       if (destruction.storage != nullptr) Allocator::operator delete(destruction.storage);
     }
   }
-  t_queues = queue.outer;
   t_destruction = running;
   return false;
 }
@@ -401,12 +434,14 @@ void ClassData::Changing(ChildList& list) {
 
 // Leaves the owner first, then destroys the children, each taken out before it is destroyed.
 // An object that a running destruction queued goes now, and leaves the queue.
+// An object that a destruction has queued and a destructor deletes first leaves its data to that
+// destruction's pending list, which it is an entry of.
 Object::~Object() {
-  if (data_->queued) internal::Dequeue(this);
+  const bool pendingEntry = data_->queued && internal::Dequeue(this);
   data_->dying = true;
   internal::ReleaseHandles(this);
   internal::Detach(this);
-  if (!internal::DestroyChildrenOf(this, *data_)) internal::ReleaseData(data_);
+  if (!internal::DestroyChildrenOf(this, *data_) && !pendingEntry) internal::ReleaseData(data_);
 }
 
 // --- Ownership
@@ -421,7 +456,7 @@ Result Object::SetOwner(Object* owner, const String& key) {
   if (!internal::Takes(*info->field, data_->cls)) {
     return internal::NotTaken(&ownerClass, key, data_->cls);
   }
-  internal::Attach(owner, *info, this);
+  if (!internal::Attach(owner, *info, this)) return Result(kovraErrorOutOfMemory);
   return Result();
 }
 
@@ -434,7 +469,7 @@ Result Object::SetOwner(Object* owner) {
   const ClassInfo& ownerClass = *owner->data_->cls;
   for (const FieldInfo& info : ownerClass.ElementFields()) {
     if (info.field->HasClass() && internal::Takes(*info.field, data_->cls)) {
-      internal::Attach(owner, info, this);
+      if (!internal::Attach(owner, info, this)) return Result(kovraErrorOutOfMemory);
       return Result();
     }
   }
@@ -477,7 +512,10 @@ Result Object::AddElement(const String& elementClass, const String& key, Object*
     delete child;
     return internal::UnknownKey(*data_->cls, key);
   }
-  internal::Attach(this, *info, child);
+  if (!internal::Attach(this, *info, child)) {
+    delete child;
+    return Result(kovraErrorOutOfMemory);
+  }
   out = child;
   return result;
 }
@@ -489,11 +527,16 @@ Result Object::GetElementsByField(const String& key, Array<Object*>& children) c
   if (info == nullptr) return result;
   internal::Empty(children);
   if (internal::ChildList* list = data_->ListOf(info->field)) {
-    // Append may be a host's override: the run it is given stays as it was, as a receiver's.
+    // Append may be a host's override: the run it is given stays as it was, as a receiver's, and
+    // the owner's data outlives the call (the host may delete the owner).
+    ClassData* const data = data_;
     const int count = static_cast<int>(list->Count());
     Object* const* run = list->Run();
-    internal::Reading reading(data_, *list);
-    children.Append(count, run);
+    internal::Reading reading(data, *list);
+    if (children.Append(count, run) != count) {
+      internal::Empty(children);
+      result = internal::NoMemory(*data->cls, key);
+    }
   }
   return result;
 }

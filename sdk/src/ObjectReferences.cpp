@@ -3,6 +3,7 @@
 
 #include "ObjectReferences.h"
 
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -17,8 +18,8 @@ namespace internal {
 
 namespace {
 
-const String* IdUnder(const ClassData& data, const FieldInfo* info) {
-  const auto* id = info != nullptr ? data.Find(info->field) : nullptr;
+const String* IdUnder(const ClassData& data, const FieldDescriptor* field) {
+  const auto* id = field != nullptr ? data.Find(field) : nullptr;
   const String* text = id != nullptr ? std::get_if<String>(id) : nullptr;
   return text != nullptr && !text->IsEmpty() ? text : nullptr;
 }
@@ -29,16 +30,24 @@ const String* StoredId(const Object* object) {
   if (dynamic_cast<const kovra60::IdObject*>(object) == nullptr) return nullptr;
   const ClassData* data = object->GetImplementation();
   if (data->cls == nullptr) return nullptr;
-  return IdUnder(*data, data->cls->FindField(u"id"));
+  const FieldInfo* info = data->cls->FindField(u"id");
+  return IdUnder(*data, info != nullptr ? info->field : nullptr);
 }
 
 // Every class derived from IdObject files its id under IdObject's own field, and the library's
-// classes stay registered for good (IdObject is the first of them).
+// classes stay registered for good (IdObject is the first of them). The field is found in
+// IdObject's descriptor, not its lookup tables, which may still have to be built: a destruction
+// takes no block.
 const String* KeptId(const Object* object) {
   if (dynamic_cast<const kovra60::IdObject*>(object) == nullptr) return nullptr;
   const auto& library = TheRegistry().library;
   if (library.empty()) return nullptr;
-  return IdUnder(*object->GetImplementation(), library.front()->FindField(u"id"));
+  const ClassDescriptor& idObject = *library.front()->descriptor;
+  for (int i = 0; i < idObject.GetFieldCount(); ++i) {
+    const FieldDescriptor& field = idObject.GetField(i);
+    if (View(field.GetName()) == u"id") return IdUnder(*object->GetImplementation(), &field);
+  }
+  return nullptr;
 }
 
 namespace {
@@ -157,29 +166,45 @@ using internal::Shape;
 
 Result Object::ResolveAttributeValue(const String& name, Reference& target,
                                      Configuration* configuration) {
-  if (internal::Logging()) internal::LogCall("ResolveAttributeValue", name, "Reference");
   Result result;
-  const FieldInfo* info = internal::Attribute(
-      *data_, "ResolveAttributeValue", name, internal::Bit(Shape::kReference), "Reference", result);
+  const FieldInfo* info = nullptr;
+  try {
+    if (internal::Logging()) internal::LogCall("ResolveAttributeValue", name, "Reference");
+    info = internal::Attribute(*data_, "ResolveAttributeValue", name,
+                               internal::Bit(Shape::kReference), "Reference", result);
+  } catch (const std::bad_alloc&) {
+    result = Result(kovraErrorOutOfMemory);
+  }
   if (info == nullptr) return result;
   const ClassData::Value* stored = data_->Find(info->field);
   if (stored == nullptr) return internal::NoValue(*data_->cls, name);
-  // A configuration may be a host's, whose Resolve changes the stored values: it is given a copy.
-  const Reference* reference = &std::get<Reference>(*stored);
-  Reference copy;
-  if (configuration != nullptr) {
-    copy = *reference;
-    reference = &copy;
+  try {  // a first resolution builds the index: without its blocks, the document has none
+    // A configuration may be a host's, whose Resolve changes the stored values: it is given a copy.
+    const Reference* reference = &std::get<Reference>(*stored);
+    Reference copy;
+    if (configuration != nullptr) {
+      copy = *reference;
+      if (StringAccess::Lost(ReferenceAccess::Text(copy))) {
+        return internal::NoMemory(*data_->cls, name);
+      }
+      reference = &copy;
+    }
+    Object* object =
+        internal::Target(*this, *reference, internal::IsIdKind(*info->field), configuration);
+    if (object == nullptr) {
+      return internal::Failure(kovraErrorUnresolved,
+                               internal::Unresolved(*data_->cls, name, *reference));
+    }
+    Reference resolved;
+    internal::AssignResolved(resolved, *reference, object);
+    if (StringAccess::Lost(ReferenceAccess::Text(resolved))) {
+      result = internal::NoMemory(*data_->cls, name);
+    } else {
+      target = std::move(resolved);
+    }
+  } catch (const std::bad_alloc&) {
+    result = internal::NoMemory(*data_->cls, name);
   }
-  Object* object =
-      internal::Target(*this, *reference, internal::IsIdKind(*info->field), configuration);
-  if (object == nullptr) {
-    return internal::Failure(kovraErrorUnresolved,
-                             internal::Unresolved(*data_->cls, name, *reference));
-  }
-  Reference resolved;
-  internal::AssignResolved(resolved, *reference, object);
-  target = resolved;
   return result;
 }
 
@@ -187,41 +212,55 @@ Result Object::ResolveAttributeValue(const String& name, Reference& target,
 // an error. A single reference gives a list of one.
 Result Object::ResolveAttributeValue(const String& name, Array<Reference>& targets,
                                      Configuration* configuration) {
-  if (internal::Logging()) internal::LogCall("ResolveAttributeValue", name, "Reference[]");
   Result result;
-  const FieldInfo* info = internal::Attribute(
-      *data_, "ResolveAttributeValue", name,
-      internal::Bit(Shape::kReference) | internal::Bit(Shape::kReferences), "Reference[]", result);
+  const FieldInfo* info = nullptr;
+  try {
+    if (internal::Logging()) internal::LogCall("ResolveAttributeValue", name, "Reference[]");
+    info = internal::Attribute(*data_, "ResolveAttributeValue", name,
+                               internal::Bit(Shape::kReference) | internal::Bit(Shape::kReferences),
+                               "Reference[]", result);
+  } catch (const std::bad_alloc&) {
+    result = Result(kovraErrorOutOfMemory);
+  }
   if (info == nullptr) return result;
   const ClassData::Value* stored = data_->Find(info->field);
   if (stored == nullptr) return internal::NoValue(*data_->cls, name);
-  std::vector<const Reference*> entries;
-  if (const Reference* single = std::get_if<Reference>(stored)) {
-    entries.push_back(single);
-  } else {
-    for (const Reference& entry : std::get<std::vector<Reference>>(*stored)) {
-      entries.push_back(&entry);
+  try {
+    std::vector<const Reference*> entries;
+    if (const Reference* single = std::get_if<Reference>(stored)) {
+      entries.push_back(single);
+    } else {
+      for (const Reference& entry : std::get<std::vector<Reference>>(*stored)) {
+        entries.push_back(&entry);
+      }
     }
-  }
-  // As in the single form, a host's Resolve is not left to change the entries being resolved.
-  std::vector<Reference> copies;
-  if (configuration != nullptr) {
-    copies.reserve(entries.size());
-    for (const Reference*& entry : entries) entry = &copies.emplace_back(*entry);
-  }
-  const bool idKind = internal::IsIdKind(*info->field);
-  std::vector<Reference> resolved;
-  for (const Reference* entry : entries) {
-    Reference item;
-    Object* object = internal::Target(*this, *entry, idKind, configuration);
-    internal::AssignResolved(item, *entry, object);
-    if (object == nullptr) {
-      result.AddError(Error(kovraErrorUnresolved,
-                            String(internal::Unresolved(*data_->cls, name, *entry).c_str())));
+    // As in the single form, a host's Resolve is not left to change the entries being resolved.
+    std::vector<Reference> copies;
+    if (configuration != nullptr) {
+      copies.reserve(entries.size());
+      for (const Reference*& entry : entries) {
+        entry = &copies.emplace_back(*entry);
+        if (StringAccess::Lost(ReferenceAccess::Text(*entry))) {
+          return internal::NoMemory(*data_->cls, name);
+        }
+      }
     }
-    resolved.push_back(item);
+    const bool idKind = internal::IsIdKind(*info->field);
+    std::vector<Reference> resolved;
+    for (const Reference* entry : entries) {
+      Reference item;
+      Object* object = internal::Target(*this, *entry, idKind, configuration);
+      internal::AssignResolved(item, *entry, object);
+      if (object == nullptr) {
+        result.AddError(Error(kovraErrorUnresolved,
+                              String(internal::Unresolved(*data_->cls, name, *entry).c_str())));
+      }
+      resolved.push_back(std::move(item));
+    }
+    if (!internal::Replace(targets, resolved)) result = internal::NoMemory(*data_->cls, name);
+  } catch (const std::bad_alloc&) {
+    result = internal::NoMemory(*data_->cls, name);
   }
-  if (!internal::Replace(targets, resolved)) result = internal::NoMemory(*data_->cls, name);
   return result;
 }
 

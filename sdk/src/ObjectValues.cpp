@@ -5,6 +5,7 @@
 // Writes check no required flags, allowed values or lengths.
 
 #include <algorithm>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -134,7 +135,7 @@ struct Form<Reference> {
   static constexpr bool kList = false;
   static bool Read(const Value& stored, Reference& value) {
     value = ReadBack(std::get<Reference>(stored));
-    return true;
+    return !StringAccess::Lost(ReferenceAccess::Text(value));
   }
   static void Store(ClassData& data, const FieldInfo& info, const String& name,
                     const Reference& value, Result& result) {
@@ -153,15 +154,16 @@ struct Form<Array<Reference>> {
   // A list without handles (every ID list a module writes by text) reads back as it is stored, in
   // one copy; handles read back with their targets' ids.
   static bool Read(const Value& stored, Array<Reference>& values) {
+    const unsigned lost = t_lostTexts;  // a text copied without its block fails the read
     const auto& references = std::get<std::vector<Reference>>(stored);
     const bool texts = std::all_of(references.begin(), references.end(), [](const Reference& r) {
       return ReferenceAccess::Link(ReferenceAccess::HandleOf(r)) == nullptr;
     });
-    if (texts) return Replace(values, references);
+    if (texts) return Replace(values, references) && t_lostTexts == lost;
     std::vector<Reference> items;
     items.reserve(references.size());
     for (const Reference& reference : references) items.push_back(ReadBack(reference));
-    return Replace(values, items);
+    return Replace(values, items) && t_lostTexts == lost;
   }
   static void Store(ClassData& data, const FieldInfo& info, const String& name,
                     const Array<Reference>& values, Result& result) {
@@ -174,31 +176,60 @@ struct Form<Array<Reference>> {
 
 // The one body of every GetAttributeValue.
 template <class T>
-Result ReadValue(const ClassData& data, const String& name, T& value) {
+Result ReadBody(const ClassData& data, const String& name, T& value) {
   using F = Form<T>;
   if (Logging()) LogCall("GetAttributeValue", name, F::kLabel);
   Result result;
   const FieldInfo* info = Attribute(data, "GetAttributeValue", name, F::kShapes, F::kLabel, result);
   if (info == nullptr) return result;
-  if (const Value* stored = data.Find(info->field)) {
-    if (!F::Read(*stored, value)) result = NoMemory(*data.cls, name);
-  } else if constexpr (F::kList) {
-    Empty(value);
-  } else {
-    result = NoValue(*data.cls, name);
+  try {
+    if (const Value* stored = data.Find(info->field)) {
+      if (!F::Read(*stored, value)) result = NoMemory(*data.cls, name);
+    } else if constexpr (F::kList) {
+      Empty(value);
+    } else {
+      result = NoValue(*data.cls, name);
+    }
+  } catch (const std::bad_alloc&) {
+    result = NoMemory(*data.cls, name);
   }
   return result;
 }
 
 // The one body of every SetAttributeValue.
 template <class Given>
-Result WriteValue(ClassData& data, const String& name, Given&& value) {
+Result WriteBody(ClassData& data, const String& name, Given&& value) {
   using F = Form<std::decay_t<Given>>;
   if (Logging()) LogCall("SetAttributeValue", name, F::kLabel);
   Result result;
   const FieldInfo* info = Attribute(data, "SetAttributeValue", name, F::kShapes, F::kLabel, result);
-  if (info != nullptr) F::Store(data, *info, name, std::forward<Given>(value), result);
+  if (info == nullptr) return result;
+  try {  // a value is stored by a move that cannot fail, once every copy it needs is made
+    F::Store(data, *info, name, std::forward<Given>(value), result);
+  } catch (const std::bad_alloc&) {
+    result = NoMemory(*data.cls, name);
+  }
   return result;
+}
+
+// The boundaries: the lookup of the field (whose class may build its tables) and the log line
+// may be refused their blocks as well.
+template <class T>
+Result ReadValue(const ClassData& data, const String& name, T& value) {
+  try {
+    return ReadBody(data, name, value);
+  } catch (const std::bad_alloc&) {
+    return Result(kovraErrorOutOfMemory);
+  }
+}
+
+template <class Given>
+Result WriteValue(ClassData& data, const String& name, Given&& value) {
+  try {
+    return WriteBody(data, name, std::forward<Given>(value));
+  } catch (const std::bad_alloc&) {
+    return Result(kovraErrorOutOfMemory);
+  }
 }
 
 // The same for a text, which may be an IdObject's id: its document's index follows it.
@@ -271,29 +302,41 @@ Result Object::SetAttributeValue(const String& name, const Array<Reference>& val
 
 // Resetting an absent value has nothing to do and succeeds.
 Result Object::ResetAttributeValue(const String& name) {
-  if (internal::Logging()) internal::LogCall("ResetAttributeValue", name);
-  Result result;
-  const FieldInfo* info = internal::Attribute(*data_, "ResetAttributeValue", name,
-                                              internal::kAnyAttribute, "attribute", result);
-  if (info == nullptr) return result;
-  data_->Erase(info->field);
-  if (internal::IsIdName(name)) internal::IdChanged(this);  // the index follows the id
-  return result;
+  try {
+    if (internal::Logging()) internal::LogCall("ResetAttributeValue", name);
+    Result result;
+    const FieldInfo* info = internal::Attribute(*data_, "ResetAttributeValue", name,
+                                                internal::kAnyAttribute, "attribute", result);
+    if (info == nullptr) return result;
+    data_->Erase(info->field);
+    if (internal::IsIdName(name)) internal::IdChanged(this);  // the index follows the id
+    return result;
+  } catch (const std::bad_alloc&) {
+    return Result(kovraErrorOutOfMemory);
+  }
 }
 
 Result Object::AddAttributeValue(const String& name, const Reference& value) {
-  if (internal::Logging()) internal::LogCall("AddAttributeValue", name);
   Result result;
-  const FieldInfo* info =
-      internal::Attribute(*data_, "AddAttributeValue", name,
-                          internal::Bit(internal::Shape::kReferences), "Reference", result);
+  const FieldInfo* info = nullptr;
+  try {
+    if (internal::Logging()) internal::LogCall("AddAttributeValue", name);
+    info = internal::Attribute(*data_, "AddAttributeValue", name,
+                               internal::Bit(internal::Shape::kReferences), "Reference", result);
+  } catch (const std::bad_alloc&) {
+    result = Result(kovraErrorOutOfMemory);
+  }
   if (info == nullptr) return result;
-  std::vector<Reference> added{value};
-  if (!internal::Storable(*data_->cls, name, *info->field, added, result)) return result;
-  if (ClassData::Value* stored = data_->Find(info->field)) {
-    std::get<std::vector<Reference>>(*stored).push_back(std::move(added.front()));
-  } else {
-    data_->Store(info->field, std::move(added));
+  try {  // the list grows by moves that cannot fail: a refused block leaves it as it was
+    std::vector<Reference> added{value};
+    if (!internal::Storable(*data_->cls, name, *info->field, added, result)) return result;
+    if (ClassData::Value* stored = data_->Find(info->field)) {
+      std::get<std::vector<Reference>>(*stored).push_back(std::move(added.front()));
+    } else {
+      data_->Store(info->field, std::move(added));
+    }
+  } catch (const std::bad_alloc&) {
+    result = internal::NoMemory(*data_->cls, name);
   }
   return result;
 }

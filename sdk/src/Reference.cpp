@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <new>
 #include <string>
 
 #include "Access.h"
@@ -10,6 +11,8 @@
 #include "LiveCounts.h"
 #include "ObjectReferences.h"
 #include "Text.h"
+#include "kovra_api/Constants.h"
+#include "kovra_api/Result.h"
 
 namespace kovra_api {
 
@@ -41,7 +44,12 @@ void ReleaseHandles(Object* object) {
   HandleLink* link = data->handles;
   if (link == nullptr) return;
   data->handles = nullptr;
-  if (const String* id = KeptId(object)) link->id = std::u16string(View(*id));
+  // The id is copied, so that the destructors of the subtree still read it on the object; when
+  // the copy's block is refused it is moved instead: a destruction needs no block.
+  if (const String* id = KeptId(object)) {
+    link->id = *id;
+    if (StringAccess::Lost(link->id)) link->id = std::move(*const_cast<String*>(id));
+  }
   link->object = nullptr;
   Unshare(link);
 }
@@ -103,9 +111,9 @@ Reference::~Reference() { internal::Count(internal::kReferences, -1); }
 // Once the target is gone its kept id stands for the text the library would have given.
 String Reference::GetString() const {
   if (ReferenceAccess::Gone(*this) && (textOfTarget_ != 0 || text_.IsEmpty())) {
-    const std::u16string& id = ReferenceAccess::Link(handle_)->id;
-    if (id.empty()) return textOfTarget_ != 0 ? String() : text_;
-    return internal::FromUtf16(id);
+    const String& id = ReferenceAccess::Link(handle_)->id;
+    if (id.IsEmpty()) return textOfTarget_ != 0 ? String() : text_;
+    return id;
   }
   return text_;
 }
@@ -130,9 +138,17 @@ Configuration::Configuration() : entries_(new Entries) {}
 
 Configuration::~Configuration() { delete entries_; }
 
-// A second target for the same URI replaces the first.
+// A second target for the same URI replaces the first. A URI that lost its block, or an entry
+// whose blocks are refused, is not filed: it throws, as a member without an error channel does,
+// and the configuration is left as it was.
 void Configuration::Add(const String& uri, Object* target) {
-  entries_->targets[std::u16string(internal::View(uri))] = Handle(target);
+  if (StringAccess::Lost(uri)) throw Exception(kovraErrorOutOfMemory);
+  try {
+    Handle handle(target);
+    entries_->targets[std::u16string(internal::View(uri))] = std::move(handle);
+  } catch (const std::bad_alloc&) {
+    throw Exception(kovraErrorOutOfMemory);
+  }
 }
 
 Object* Configuration::Resolve(const String& uri) const {

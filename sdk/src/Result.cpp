@@ -1,5 +1,6 @@
 #include "kovra_api/Result.h"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,50 @@ struct Result::Errors {
   std::vector<Error> list;
 };
 
+namespace {
+
+// The answer "out of memory" takes no block: a result that holds it points at this tag, which
+// reads as one error of that code without a message, and is never deleted.
+char g_outOfMemoryTag;
+
+template <class Errors>
+Errors* OutOfMemory() {
+  return reinterpret_cast<Errors*>(&g_outOfMemoryTag);
+}
+
+template <class Errors>
+bool IsOutOfMemory(const Errors* errors) {
+  return errors == OutOfMemory<Errors>();
+}
+
+// Out of line, so that destroying a success (the common case) is a test and a return.
+template <class Errors>
+__attribute__((noinline)) void DeleteErrors(Errors* errors) {
+  if (!IsOutOfMemory(errors)) delete errors;
+}
+
+// A copy of a list of errors; when its blocks are refused, the copy reads as out of memory.
+template <class Errors>
+Errors* CopyOf(Errors* errors) {
+  if (errors == nullptr || IsOutOfMemory(errors)) return errors;
+  try {
+    return new Errors(*errors);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory<Errors>();
+  }
+}
+
+}  // namespace
+
 // Success allocates nothing; only the first error creates the list.
 Result::Result() : errors_(nullptr) {}
 
 Result::Result(int code) : errors_(nullptr) {
-  if (code != 0) AddError(Error(code));
+  if (code == kovraErrorOutOfMemory) {
+    errors_ = OutOfMemory<Errors>();
+  } else if (code != 0) {
+    AddError(Error(code));
+  }
 }
 
 // Code 0 is success whatever the message.
@@ -32,73 +72,81 @@ Result::Result(int code, const String& message) : errors_(nullptr) {
   if (code != 0) AddError(Error(code, message));
 }
 
-Result::Result(const Result& other)
-    : errors_(other.errors_ != nullptr ? new Errors(*other.errors_) : nullptr) {}
+Result::Result(const Result& other) : errors_(CopyOf(other.errors_)) {}
 
 Result& Result::operator=(const Result& other) {
   if (this == &other) return *this;
-  Errors* copy = other.errors_ != nullptr ? new Errors(*other.errors_) : nullptr;
-  delete errors_;
+  Errors* copy = CopyOf(other.errors_);
+  if (errors_ != nullptr) DeleteErrors(errors_);
   errors_ = copy;
   return *this;
 }
 
 Result& Result::operator=(Result&& other) noexcept {
   if (this == &other) return *this;
-  delete errors_;
+  if (errors_ != nullptr) DeleteErrors(errors_);
   errors_ = other.errors_;
   other.errors_ = nullptr;
   return *this;
 }
 
-namespace {
-
-// Out of line, so that destroying a success (the common case) is a test and a return.
-template <class Errors>
-__attribute__((noinline)) void DeleteErrors(Errors* errors) {
-  delete errors;
-}
-
-}  // namespace
-
 Result::~Result() {
   if (errors_ != nullptr) DeleteErrors(errors_);
 }
 
-int Result::HasError() const { return errors_ != nullptr && !errors_->list.empty(); }
+int Result::HasError() const {
+  return errors_ != nullptr && (IsOutOfMemory(errors_) || !errors_->list.empty());
+}
 
 int Result::Ok() const { return !HasError(); }
 
-// An error of code 0 is no error and is not kept.
+// An error of code 0 is no error and is not kept. An error whose blocks are refused leaves the
+// result out of memory, with the errors it held before dropped: that answer needs no block.
 void Result::AddError(const Error& error) {
   if (error.GetCode() == 0) return;
-  if (errors_ == nullptr) errors_ = new Errors;
-  errors_->list.push_back(error);
+  try {
+    if (errors_ == nullptr) {
+      errors_ = new Errors;
+    } else if (IsOutOfMemory(errors_)) {
+      auto* errors = new Errors;
+      errors_ = errors;  // the out-of-memory error first, as it was added first
+      errors->list.push_back(Error(kovraErrorOutOfMemory));
+    }
+    errors_->list.push_back(error);
+  } catch (const std::bad_alloc&) {
+    if (errors_ != nullptr) DeleteErrors(errors_);
+    errors_ = OutOfMemory<Errors>();
+  }
 }
 
+// Without the block the joined text needs, the messages read as none.
 String Result::GetMessage() const {
-  std::u16string joined;
-  if (errors_ != nullptr) {
+  if (errors_ == nullptr || IsOutOfMemory(errors_)) return String();
+  try {
+    std::u16string joined;
     for (const Error& error : errors_->list) {
       if (error.GetMessage().IsEmpty()) continue;
       if (!joined.empty()) joined += u"; ";
       joined += internal::View(error.GetMessage());
     }
+    return internal::FromUtf16(joined);
+  } catch (const std::bad_alloc&) {
+    return String();
   }
-  return internal::FromUtf16(joined);
 }
 
 int Result::GetErrorCount() const {
-  return errors_ != nullptr ? static_cast<int>(errors_->list.size()) : 0;
+  if (errors_ == nullptr) return 0;
+  return IsOutOfMemory(errors_) ? 1 : static_cast<int>(errors_->list.size());
 }
 
 int Result::GetErrorCode(int index) const {
   if (index < 0 || index >= GetErrorCount()) return 0;
-  return errors_->list[index].GetCode();
+  return IsOutOfMemory(errors_) ? kovraErrorOutOfMemory : errors_->list[index].GetCode();
 }
 
 String Result::GetErrorMessage(int index) const {
-  if (index < 0 || index >= GetErrorCount()) return String();
+  if (index < 0 || index >= GetErrorCount() || IsOutOfMemory(errors_)) return String();
   return errors_->list[index].GetMessage();
 }
 

@@ -4,9 +4,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string_view>
 
 #include "Access.h"
 #include "LiveCounts.h"
+#include "Text.h"
 #include "kovra_api/Allocator.h"
 
 namespace kovra_api {
@@ -350,6 +353,7 @@ String& String::operator=(const char* text) {
   if (data == nullptr) {
     storage_.heap = nullptr;
     form_ = kLost;
+    ++internal::t_lostTexts;
     return *this;
   }
   storage_.heap = data;
@@ -379,6 +383,7 @@ void String::Assign(const unsigned short* text, int length) {
     storage_.heap = data;
     length_ = data != nullptr ? length : 0;
     form_ = data != nullptr ? kHeap : kLost;
+    if (data == nullptr) ++internal::t_lostTexts;
   }
   if (heap != nullptr) Allocator::deallocate(heap);
 }
@@ -494,14 +499,19 @@ int operator!=(const String& first, const String& second) { return !(first == se
 
 namespace internal {
 
+__thread unsigned t_lostTexts __attribute__((tls_model("initial-exec"))) = 0;
+
 String FromUtf16(std::u16string_view text) {
   return String(reinterpret_cast<const unsigned short*>(text.data()),
                 static_cast<int>(text.size()));
 }
 
+// In static storage of its own, never destroyed (it outlives every static object) and taking no
+// block: a call that runs out of memory may still name it.
 const String& NoDataString() {
+  alignas(String) static unsigned char storage[sizeof(String)];
   static const String* const none = [] {
-    const String* string = new String();
+    const String* string = new (storage) String();
     Count(kStrings, -1);
     return string;
   }();

@@ -23,6 +23,10 @@ inline std::string Narrow(const String& text) {
 
 String FromUtf16(std::u16string_view text);
 
+// The texts of this thread whose block was refused so far (String.cpp): a read that copies texts
+// compares it before and after, rather than look at every copy.
+extern __thread unsigned t_lostTexts __attribute__((tls_model("initial-exec")));
+
 // The no-data string that readers hand out for facts never given; never destroyed.
 const String& NoDataString();
 

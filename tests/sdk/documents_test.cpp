@@ -8,8 +8,10 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "heap_counter.h"
 #include "test_classes.h"
 
 namespace {
@@ -190,6 +192,42 @@ TEST_F(DocumentsTest, AnIdMovesWithItsObject) {
 
 // Every way an indexed holder is destroyed, alone or with its owner: the next holder is found,
 // and a handle on the destroyed one resolves by the id it had.
+// A class between IdObject and a host class, registered from a node the test removes.
+struct MidTag {
+  static constexpr const char* kName = "IdMid";
+  static std::string Base() { return sdk_test::LibraryQualified("IdObject"); }
+  static std::vector<sdk_test::FieldSpec> Fields() { return {}; }
+};
+using Mid = sdk_test::TestClass<MidTag, kovra60::IdObject>;
+struct LeafTag {
+  static constexpr const char* kName = "IdLeaf";
+  static std::string Base() { return sdk_test::Qualified("IdMid"); }
+  static std::vector<sdk_test::FieldSpec> Fields() { return {}; }
+};
+using Leaf = sdk_test::TestClass<LeafTag, Mid>;
+
+// An object whose class loses its id field (its base class's registration is removed) leaves the
+// index: the indexed document answers as one indexed afterwards does.
+TEST_F(DocumentsTest, AHolderWhoseClassLosesItsIdFieldLeavesTheIndex) {
+  auto* midNode = new kovra_api::LinkNode(&Mid::Describe, 0);
+  kovra_api::LinkNode leafNode(&Leaf::Describe, 0);
+  ASSERT_TRUE(kovra_api::Library::Initialize().Ok());
+  const auto document = [](Node& top) {
+    auto* leaf = new Leaf;
+    EXPECT_TRUE(leaf->SetOwner(&top, "A").Ok());
+    EXPECT_TRUE(leaf->SetAttributeValue("id", String("shared")).Ok());
+    Node* later = Child(top, "A", "shared");
+    return std::make_pair(static_cast<Object*>(leaf), later);
+  };
+  const auto [leaf, later] = document(root);
+  EXPECT_EQ(Resolve(root, "shared"), leaf);  // the index is built
+  Node unindexed;
+  const auto second = document(unindexed);
+  delete midNode;
+  EXPECT_EQ(Resolve(unindexed, "shared"), second.second) << "indexed afterwards";
+  EXPECT_EQ(Resolve(root, "shared"), later) << "indexed before";
+}
+
 TEST_F(DocumentsTest, ADestroyedHolderLeavesTheIndex) {
   struct Case {
     const char* label;
@@ -371,6 +409,46 @@ TEST_F(DocumentsTest, DestructionTakesTheTreeInItsOrder) {
   ASSERT_TRUE(root.DeleteElementsByField("A").Ok());
   EXPECT_EQ(log, (std::vector<std::string>{"first", "first.b", "second"}));
   EXPECT_EQ(Children(root, "B").size(), 1u);
+}
+
+// A host freeing a document because memory ran out: with every block refused (the throwing forms
+// too), an indexed tree of several keys, deeper than destructions nest, goes whole in its order,
+// and the handles on its objects read no object and keep their ids, a long one as well.
+TEST_F(DocumentsTest, ADocumentIsDestroyedWholeWhenEveryBlockIsRefused) {
+  const std::string longId(40, 'L');  // beyond the inline form: its copy needs a block
+  std::vector<Handle> handles;
+  const auto build = [&](std::vector<std::string>& into) {
+    auto* top = new Node("top", &into);
+    Node* a = Child(*top, "A", "a", "a", &into);
+    Child(*a, "B", "ab", "a.b", &into);
+    Node* aa = Child(*a, "A", longId.c_str(), "a.a", &into);
+    Child(*aa, "One", "aao", "a.a.one", &into);
+    Child(*a, "B", "ab2", "a.b2", &into);
+    Node* b = Child(*top, "B", "b", "b", &into);
+    Object* deep = b;
+    for (int level = 0; level < 80; ++level) deep = Child(*deep, level % 2 ? "A" : "B", "d");
+    Child(*deep, "A", "foot", "foot", &into);
+    Child(*deep, "B", nullptr, "foot.b", &into);
+    Child(*top, "A", "a2", "a2", &into);
+    handles = {Handle(a), Handle(aa), Handle(deep), Handle(top)};
+    EXPECT_EQ(Resolve(*top, "foot"), Children(*deep, "A").front());  // the index is built
+    into.reserve(64);  // the destructors' log takes no block either
+    return top;
+  };
+  std::vector<std::string> expected;
+  delete build(expected);
+  const int live = NodeBase::live;
+  Object* top = build(log);
+  sdk_test::RefuseBlock(1, true, true);
+  delete top;
+  sdk_test::RefuseBlock(0, false, false);
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(NodeBase::live, live);
+  const std::vector<std::string> ids = {"a", longId, "d", ""};
+  for (std::size_t i = 0; i < handles.size(); ++i) {
+    EXPECT_EQ(handles[i].GetObject(), nullptr) << i;
+    EXPECT_EQ(Str(Reference(handles[i]).GetString()), ids[i]) << i;
+  }
 }
 
 // A chain far deeper than a recursive destruction's stack allows, with an id at its foot that the

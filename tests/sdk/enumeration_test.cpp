@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "heap_counter.h"
 #include "kovra60/Enumerations.h"
 #include "kovra_api/Constants.h"
 #include "kovra_api/Result.h"
@@ -43,6 +44,21 @@ TEST(EnumBaseTest, ConstructionAndDestructionAreLogged) {
   EXPECT_EQ(kovra_api::testing::CallLog(),
             (std::vector<std::string>{"EnumBase()", "EnumBase()", "EnumBase()", "~EnumBase(bogus)",
                                       "~EnumBase(bogus)", "~EnumBase(stl)"}));
+}
+
+// A kept text long enough to need a block of its own: a refused copy is no text to hand out.
+TEST(EnumBaseTest, ToStringThrowsOutOfMemoryWhenItsCopyIsRefused) {
+  const std::string text(40, 'k');
+  const eRepresentationFormatType kept(text.c_str());
+  sdk_test::RefuseNothrowBlock(1);
+  try {
+    (void)kept.ToString();
+    ADD_FAILURE() << "no exception";
+  } catch (const kovra_api::Exception& exception) {
+    EXPECT_EQ(exception.GetCode(), kovra_api::kovraErrorOutOfMemory);
+  }
+  sdk_test::RefuseNothrowBlock(0);
+  EXPECT_EQ(test_support::Str(kept.ToString()), text);
 }
 
 TEST(LibraryEnumerationTest, ValueTablesAreTheAgreedLists) {

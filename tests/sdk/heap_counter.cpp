@@ -22,8 +22,9 @@ struct alignas(16) Header {
 std::atomic<long> g_allocations{0};
 std::atomic<long> g_live{0};
 std::atomic<long> g_nothrowCalls{0};
-std::atomic<long> g_refused{0};        // the value of g_nothrowCalls whose call yields null
-std::atomic<bool> g_refusedOn{false};  // and every later one
+std::atomic<long> g_refused{0};          // the value of g_nothrowCalls whose call yields null
+std::atomic<bool> g_refusedOn{false};    // and every later one
+std::atomic<bool> g_throwingToo{false};  // the throwing forms are counted and refused as well
 
 void* Give(std::size_t size, std::uint32_t magic) {
   ++g_allocations;
@@ -36,19 +37,25 @@ void* Give(std::size_t size, std::uint32_t magic) {
   return header + 1;
 }
 
-void* GiveOrThrow(std::size_t size, std::uint32_t magic) {
-  if (void* block = Give(size, magic)) return block;
-  throw std::bad_alloc();
+// Whether the next counted call is refused.
+bool Refuses() {
+  const long call = ++g_nothrowCalls;
+  const long refused = g_refused.load();
+  return refused != 0 && (call == refused || (call > refused && g_refusedOn.load()));
 }
 
 void* GiveOrRefuse(std::size_t size, std::uint32_t magic) {
-  const long call = ++g_nothrowCalls;
-  const long refused = g_refused.load();
-  if (refused != 0 && (call == refused || (call > refused && g_refusedOn.load()))) {
+  if (Refuses()) {
     ++g_allocations;
     return nullptr;
   }
   return Give(size, magic);
+}
+
+void* GiveOrThrow(std::size_t size, std::uint32_t magic) {
+  void* block = g_throwingToo.load() ? GiveOrRefuse(size, magic) : Give(size, magic);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
 }
 
 void Take(void* block, std::uint32_t magic) {
@@ -69,7 +76,9 @@ void Take(void* block, std::uint32_t magic) {
 namespace sdk_test {
 long HeapAllocations() { return g_allocations.load(); }
 long LiveBlocks() { return g_live.load(); }
-void RefuseNothrowBlock(long nth, bool andEveryLater) {
+void RefuseNothrowBlock(long nth, bool andEveryLater) { RefuseBlock(nth, andEveryLater, false); }
+void RefuseBlock(long nth, bool andEveryLater, bool throwingToo) {
+  g_throwingToo = nth > 0 && throwingToo;
   g_refusedOn = andEveryLater;
   g_refused = nth > 0 ? g_nothrowCalls.load() + nth : 0;
 }

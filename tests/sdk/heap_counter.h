@@ -16,5 +16,8 @@ long LiveBlocks();       // blocks given and not yet taken back
 // refused ones included.
 void RefuseNothrowBlock(long nth, bool andEveryLater = false);
 long NothrowCalls();
+// The same over every form: with throwingToo the throwing operator new is counted among those
+// calls too, and a refused call of it throws std::bad_alloc (a host whose memory ran out).
+void RefuseBlock(long nth, bool andEveryLater, bool throwingToo);
 
 }  // namespace sdk_test

@@ -140,6 +140,39 @@ TEST_F(ReferencesTest, AConfigurationLookupAllocatesNothing) {
   EXPECT_EQ(sdk_test::HeapAllocations(), before);
 }
 
+// An entry is filed whole or not at all: a URI that lost its block is not filed under "", and an
+// entry whose blocks are refused (either form) leaves the configuration as it was.
+TEST_F(ReferencesTest, AConfigurationEntryWithoutItsBlocksIsRefusedVisibly) {
+  const std::string text = "urn:a-uri-longer-than-the-inline-storage-of-a-library-string";
+  Configuration configuration;
+  configuration.Add(String(text.c_str()), p1);
+  const auto refusedAdd = [&](const String& uri, Object* target) {
+    try {
+      configuration.Add(uri, target);
+    } catch (const kovra_api::Exception& exception) {
+      return exception.GetCode() == kovra_api::kovraErrorOutOfMemory;
+    }
+    return false;
+  };
+  sdk_test::RefuseNothrowBlock(1);
+  const String lost(text.c_str());
+  sdk_test::RefuseNothrowBlock(0);
+  EXPECT_TRUE(refusedAdd(lost, p2));
+  EXPECT_EQ(configuration.Resolve(String("")), nullptr);
+
+  const String other("urn:other");
+  for (const bool everyLater : {false, true}) {
+    sdk_test::RefuseBlock(1, everyLater, true);
+    const bool refused = refusedAdd(other, p2);
+    sdk_test::RefuseBlock(0, false, false);
+    EXPECT_TRUE(refused) << everyLater;
+    EXPECT_EQ(configuration.Resolve(other), nullptr) << everyLater;
+  }
+  EXPECT_EQ(configuration.Resolve(String(text.c_str())), p1);
+  configuration.Add(other, p2);
+  EXPECT_EQ(configuration.Resolve(other), p2);
+}
+
 TEST_F(ReferencesTest, ConfigurationSubclassResolvesByItsOwnMeans) {
   struct Everything : Configuration {
     explicit Everything(Object* target) : target(target) {}

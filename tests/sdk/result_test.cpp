@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "heap_counter.h"
 #include "kovra_api/Constants.h"
@@ -33,6 +34,54 @@ TEST(ResultTest, SuccessCarriesNoErrorAndAllocatesNothing) {
     }
   }
   EXPECT_EQ(sdk_test::HeapAllocations(), before);
+}
+
+// The answer a refused block leads to needs no block itself, and reads as one error of its code.
+TEST(ResultTest, OutOfMemoryTakesNoBlockAndReadsAsOneError) {
+  const long before = sdk_test::HeapAllocations();
+  {
+    const Result result(kovra_api::kovraErrorOutOfMemory);
+    Result copy(result);
+    Result assigned;
+    assigned = copy;
+    Result moved(std::move(copy));
+    for (const Result* each :
+         {&result, static_cast<const Result*>(&assigned), static_cast<const Result*>(&moved)}) {
+      EXPECT_TRUE(each->HasError());
+      EXPECT_FALSE(each->Ok());
+      EXPECT_EQ(each->GetErrorCount(), 1);
+      EXPECT_EQ(each->GetErrorCode(0), kovra_api::kovraErrorOutOfMemory);
+      EXPECT_EQ(each->GetErrorCode(1), 0);
+      EXPECT_TRUE(each->GetErrorMessage(0).IsEmpty());
+      EXPECT_TRUE(each->GetMessage().IsEmpty());
+    }
+  }
+  EXPECT_EQ(sdk_test::HeapAllocations(), before);
+}
+
+// An error added to it comes after it; an error whose list is refused leaves the result out of
+// memory rather than letting std::bad_alloc out.
+TEST(ResultTest, AnErrorWithoutItsBlocksLeavesTheResultOutOfMemory) {
+  Result result(kovra_api::kovraErrorOutOfMemory);
+  result.AddError(Error(kovra_api::kovraErrorBadIndex, String("second")));
+  ASSERT_EQ(result.GetErrorCount(), 2);
+  EXPECT_EQ(result.GetErrorCode(0), kovra_api::kovraErrorOutOfMemory);
+  EXPECT_EQ(result.GetErrorCode(1), kovra_api::kovraErrorBadIndex);
+  EXPECT_EQ(Str(result.GetMessage()), "second");
+
+  for (const bool earlier : {false, true}) {
+    Result refused;
+    if (earlier) refused = Result(kovra_api::kovraErrorNoValue);
+    const Error error(kovra_api::kovraErrorBadIndex);
+    sdk_test::RefuseBlock(1, true, true);
+    refused.AddError(error);
+    const Result copy(refused);
+    sdk_test::RefuseBlock(0, false, false);
+    for (const Result* each : {static_cast<const Result*>(&refused), &copy}) {
+      EXPECT_EQ(each->GetErrorCount(), 1) << earlier;
+      EXPECT_EQ(each->GetErrorCode(0), kovra_api::kovraErrorOutOfMemory) << earlier;
+    }
+  }
 }
 
 TEST(ResultTest, KeepsEveryErrorInOrderAndJoinsTheMessages) {

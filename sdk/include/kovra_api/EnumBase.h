@@ -22,7 +22,8 @@ class KOVRA_API EnumBase {
   // static objects are being built.
   static int Init();
 
-  // The value's text, or the kept text when there is no value.
+  // The value's text, or the kept text when there is no value; throws
+  // Exception(kovraErrorOutOfMemory) when its copy is refused its block.
   String ToString() const;
 
   const char* GetValue() const;  // null: no value

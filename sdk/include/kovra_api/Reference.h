@@ -88,6 +88,8 @@ class KOVRA_API Configuration {
   Configuration& operator=(const Configuration&) = delete;
   virtual ~Configuration();
 
+  // Throws Exception(kovraErrorOutOfMemory), filing nothing, when the URI lost its block or the
+  // entry is refused one.
   void Add(const String& uri, Object* target);
   virtual Object* Resolve(const String& uri) const;  // null: unknown
 

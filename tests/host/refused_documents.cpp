@@ -1,0 +1,331 @@
+// A host whose memory runs out while it changes an indexed document: every block refused in turn,
+// the throwing operator new's too (it then throws std::bad_alloc), and then each block with every
+// later one. Each call must answer an error or succeed, never crash or let std::bad_alloc out;
+// the data it held is whole (Ok only for what it did, an error leaves the objects as they were),
+// and the document's id index agrees with a walk of the document. A destruction always succeeds.
+// Exit status 0 when that holds.
+
+#include <kovra60/LibraryClasses.h>
+#include <kovra_api/kovra_api.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/refusal_sweep.h"
+
+namespace {
+
+using kovra_api::Array;
+using kovra_api::Handle;
+using kovra_api::Object;
+using kovra_api::Reference;
+using kovra_api::Result;
+using kovra_api::String;
+namespace sweep = refusal_sweep;
+
+// An IdObject with an ID reference, a list of them, children under "A" and a single one under
+// "One".
+class Node : public kovra60::IdObject {
+ public:
+  Node() {
+    ++live;
+    InitData(classId);
+  }
+  ~Node() override { --live; }
+  static Object* Make() { return new Node; }
+  static int Describe(void* record) {
+    if (record == nullptr) return 0;
+    auto* link = static_cast<kovra_api::LinkRecord*>(record);
+    kovra_api::ClassDescriptor& descriptor = *link->descriptor;
+    classId = descriptor.GetClass();
+    link->classId = &classId;
+    descriptor.SetName("Node");
+    descriptor.SetSchemaName("NodeType");
+    descriptor.SetNamespace(String("urn:kovra-refused"), String(""));
+    descriptor.SetMakeFunction(&Make);
+    descriptor.SetBaseClass(KOVRA_BASE_NAMESPACE_URI ":IdObject");
+    descriptor.SetEquivalenceClass(String::EmptyString());
+    descriptor.RegisterField("ref", kovra_api::kovraFieldIdRef);
+    descriptor.RegisterField("refs", kovra_api::kovraFieldIdRefs);
+    descriptor.RegisterField("A", kovra_api::kovraFieldElements);
+    descriptor.RegisterField("One", kovra_api::kovraFieldElement);
+    return 1;
+  }
+  static short classId;
+  static int live;
+};
+short Node::classId = kovra_api::kovraClassUnregistered;
+int Node::live = 0;
+kovra_api::LinkNode nodeNode(&Node::Describe, 0);
+
+// Ids beyond the inline form of a string, so that every copy of one needs a block.
+std::string Id(const std::string& name) { return name + std::string(40, '.'); }
+
+Node* Child(Object& owner, const char* key, const std::string& id) {
+  auto* node = new Node;
+  if (!node->SetOwner(&owner, key).Ok()) std::abort();
+  if (!id.empty() && !node->SetAttributeValue("id", String(id.c_str())).Ok()) std::abort();
+  return node;
+}
+
+std::vector<Object*> Children(const Object& owner, const char* key) {
+  Array<Object*> children;
+  if (!owner.GetElementsByField(key, children).Ok()) std::abort();
+  return std::vector<Object*>(children.GetStorage(), children.GetStorage() + children.GetCount());
+}
+
+std::string IdOf(const Object& object) {
+  String id;
+  return object.GetAttributeValue("id", id).Ok() ? std::string(id) : std::string();
+}
+
+// The document's objects in the order of its walk: only "A" holds several children, and a "One"
+// child comes after them (every sweep attaches it last).
+void Walk(Object& object, std::vector<Object*>& out) {
+  out.push_back(&object);
+  for (Object* child : Children(object, "A")) Walk(*child, out);
+  for (Object* child : Children(object, "One")) Walk(*child, out);
+}
+
+Object* Resolve(Object& from, const std::string& id) {
+  from.SetAttributeValue("ref", String(id.c_str()));
+  Reference target;
+  return from.ResolveAttributeValue("ref", target, nullptr).Ok() ? target.GetHandle().GetObject()
+                                                                 : nullptr;
+}
+
+// Whether every id of the document resolves, from its root, to its first holder in the walk.
+bool IndexAgrees(Object& root) {
+  std::vector<Object*> walk;
+  Walk(root, walk);
+  for (Object* object : walk) {
+    const std::string id = IdOf(*object);
+    if (id.empty()) continue;
+    Object* first = nullptr;
+    for (Object* holder : walk) {
+      if (IdOf(*holder) == id) {
+        first = holder;
+        break;
+      }
+    }
+    if (Resolve(root, id) != first) return false;
+  }
+  return Resolve(root, Id("nobody")) == nullptr;
+}
+
+// A document: a root "r" with children "a" (its own child "a.a", and a repeated "twice"), "b",
+// "twice", "c"; its index built by a first resolution when indexed.
+Node* Document(const std::string& prefix, bool indexed) {
+  auto* root = new Node;
+  root->SetAttributeValue("id", String(Id(prefix + "r").c_str()));
+  Node* a = Child(*root, "A", Id(prefix + "a"));
+  Child(*a, "A", Id(prefix + "a.a"));
+  Child(*a, "A", Id("twice"));
+  Child(*root, "A", Id(prefix + "b"));
+  Child(*root, "A", Id("twice"));
+  Child(*root, "A", Id(prefix + "c"));
+  if (indexed && Resolve(*root, Id(prefix + "b")) == nullptr) std::abort();
+  return root;
+}
+
+int Outcome(bool ok, bool whole, bool before) {
+  if (ok) return whole ? sweep::kDone : sweep::kWrong;
+  return before ? sweep::kError : sweep::kWrong;
+}
+
+// The first resolution of a document builds its index.
+int Build(long nth) {
+  Node* root = Document("", false);
+  Object* b = Children(*root, "A")[1];
+  root->SetAttributeValue("ref", String(Id("b").c_str()));
+  Reference target;
+  sweep::Refusal refusal(nth);
+  const Result result = root->ResolveAttributeValue("ref", target, nullptr);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  if (!IndexAgrees(*root)) return sweep::kWrong;
+  return Outcome(result.Ok(), target.GetHandle().GetObject() == b, true);
+}
+
+// An indexed subtree joins an indexed document (join), or leaves one for another (move).
+int Join(long nth, bool move) {
+  Node* root = Document("", true);
+  Node* other = Document("o.", true);
+  Object* moving = move ? Children(*other, "A")[0] : other;
+  Object* owner = Children(*root, "A")[1];
+  sweep::Refusal refusal(nth);
+  const Result result = moving->SetOwner(owner, "A");
+  if (!refusal.Reached()) return sweep::kNotReached;
+  if (!IndexAgrees(*root)) return sweep::kWrong;
+  if (move && !IndexAgrees(*other)) return sweep::kWrong;
+  const bool joined = moving->GetOwner() == owner;
+  const bool left = move ? moving->GetOwner() == other : moving->GetOwner() == nullptr;
+  return Outcome(result.Ok(), joined, left);
+}
+
+int JoinInto(long nth) { return Join(nth, false); }
+int MoveBetween(long nth) { return Join(nth, true); }
+
+// An id set in an indexed document.
+int Rename(long nth) {
+  Node* root = Document("", true);
+  Object* b = Children(*root, "A")[1];
+  const String renamed(Id("renamed").c_str());  // made before the refusals
+  sweep::Refusal refusal(nth);
+  const Result result = b->SetAttributeValue("id", renamed);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  if (!IndexAgrees(*root)) return sweep::kWrong;
+  return Outcome(result.Ok(), IdOf(*b) == Id("renamed"), IdOf(*b) == Id("b"));
+}
+
+// A single child replaced: the earlier one goes only when the new one is attached.
+int Replace(long nth) {
+  Node* root = Document("", true);
+  Node* earlier = Child(*root, "One", Id("one"));
+  const Handle earlierHandle(earlier);
+  auto* later = new Node;
+  later->SetAttributeValue("id", String(Id("later").c_str()));
+  sweep::Refusal refusal(nth);
+  const Result result = later->SetOwner(root, "One");
+  if (!refusal.Reached()) return sweep::kNotReached;
+  if (!IndexAgrees(*root)) return sweep::kWrong;
+  const std::vector<Object*> one = Children(*root, "One");
+  const bool replaced = one == std::vector<Object*>{later} && earlierHandle.GetObject() == nullptr;
+  const bool kept = one == std::vector<Object*>{earlier} && later->GetOwner() == nullptr;
+  return Outcome(result.Ok(), replaced, kept);
+}
+
+// A reference list grows by one: its values move to the larger storage, none may be lost.
+int Grow(long nth) {
+  Node* root = Document("", false);
+  std::vector<std::string> texts;
+  for (const char* name : {"w", "x", "y", "z"}) {
+    texts.push_back(Id(name));
+    if (!root->AddAttributeValue("refs", Reference(String(texts.back().c_str()))).Ok()) {
+      std::abort();
+    }
+  }
+  const Reference added(String(Id("added").c_str()));
+  sweep::Refusal refusal(nth);
+  const Result result = root->AddAttributeValue("refs", added);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  Array<Reference> read;
+  if (!root->GetAttributeValue("refs", read).Ok()) return sweep::kWrong;
+  std::vector<std::string> now;
+  for (int i = 0; i < read.GetCount(); ++i) now.push_back(std::string(read.GetAt(i).GetString()));
+  const std::vector<std::string> before = texts;
+  texts.push_back(Id("added"));
+  return Outcome(result.Ok(), now == texts, now == before);
+}
+
+// The reads whose copies need blocks: a reference, a reference list, a list of children.
+int ReadReference(long nth) {
+  Node* root = Document("", false);
+  root->SetAttributeValue("ref", String(Id("read").c_str()));
+  Reference read;
+  sweep::Refusal refusal(nth);
+  const Result result = root->GetAttributeValue("ref", read);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  return Outcome(result.Ok(), std::string(read.GetString()) == Id("read"), true);
+}
+
+int ReadReferences(long nth) {
+  Node* root = Document("", false);
+  std::vector<std::string> texts;
+  for (const char* name : {"w", "x", "y", "z"}) {
+    texts.push_back(Id(name));
+    if (!root->AddAttributeValue("refs", Reference(String(texts.back().c_str()))).Ok()) {
+      std::abort();
+    }
+  }
+  Array<Reference> read;
+  sweep::Refusal refusal(nth);
+  const Result result = root->GetAttributeValue("refs", read);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  std::vector<std::string> now;
+  for (int i = 0; i < read.GetCount(); ++i) now.push_back(std::string(read.GetAt(i).GetString()));
+  return Outcome(result.Ok(), now == texts, true);
+}
+
+int ReadChildren(long nth) {
+  Node* root = Document("", false);
+  Array<Object*> children;
+  sweep::Refusal refusal(nth);
+  const Result result = root->GetElementsByField("A", children);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  return Outcome(result.Ok(), children.GetCount() == 4, true);
+}
+
+// A whole indexed document, handles on some of its objects, destroyed: always done.
+int Destroy(long nth) {
+  const int live = Node::live;
+  Node* root = Document("", true);
+  Object* a = Children(*root, "A")[0];
+  std::vector<Handle> handles = {Handle(root), Handle(a), Handle(Children(*a, "A")[0])};
+  std::vector<Object*> walk;
+  Walk(*root, walk);
+  sweep::Refusal refusal(nth);
+  delete root;
+  if (!refusal.Reached()) return sweep::kNotReached;
+  if (Node::live != live) return sweep::kWrong;
+  const std::vector<std::string> ids = {Id("r"), Id("a"), Id("a.a")};
+  for (std::size_t i = 0; i < handles.size(); ++i) {
+    if (handles[i].GetObject() != nullptr) return sweep::kWrong;
+    if (std::string(Reference(handles[i]).GetString()) != ids[i]) return sweep::kWrong;
+  }
+  return sweep::kDone;
+}
+
+// A child of an indexed document deleted by its owner.
+int DeleteChild(long nth) {
+  Node* root = Document("", true);
+  Object* a = Children(*root, "A")[0];
+  const Handle handle(a);
+  sweep::Refusal refusal(nth);
+  const Result result = root->DeleteElement(a);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  if (!IndexAgrees(*root)) return sweep::kWrong;
+  return result.Ok() && handle.GetObject() == nullptr ? sweep::kDone : sweep::kWrong;
+}
+
+}  // namespace
+
+// With arguments "call nth everyLater throwingToo", one run in this process, for a debugger.
+int main(int argc, char** argv) {
+  if (!kovra_api::Library::Initialize().Ok() || Node::classId <= 0) return 1;
+  struct Call {
+    const char* label;
+    int (*run)(long);
+  };
+  const Call calls[] = {
+      {"index build", Build},
+      {"join", JoinInto},
+      {"move", MoveBetween},
+      {"rename", Rename},
+      {"single child replaced", Replace},
+      {"reference list grown", Grow},
+      {"reference read", ReadReference},
+      {"reference list read", ReadReferences},
+      {"children read", ReadChildren},
+      {"indexed document destroyed", Destroy},
+      {"indexed child deleted", DeleteChild},
+  };
+  if (argc == 5) {
+    sweep::g_everyLater = std::atoi(argv[3]) != 0;
+    sweep::g_throwingToo = std::atoi(argv[4]) != 0;
+    return calls[std::atoi(argv[1])].run(std::atol(argv[2]));
+  }
+  bool sound = true;
+  for (const bool throwingToo : {false, true}) {
+    for (const bool everyLater : {false, true}) {
+      for (const Call& call : calls) {
+        // Some calls ask for no nothrow block: only the sweep of every form must reach them.
+        const sweep::Tally tally = sweep::Sweep(call.label, call.run, everyLater, throwingToo);
+        sound = sound && tally.crashes == 0 && tally.wrong == 0 && tally.escaped == 0 &&
+                (tally.runs > 0 || !throwingToo);
+      }
+    }
+  }
+  return sound ? 0 : 1;
+}
