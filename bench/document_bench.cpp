@@ -36,6 +36,8 @@
 #include <utility>
 #include <vector>
 
+#include "document_node.h"
+
 namespace {
 
 using kovra_api::Array;
@@ -45,38 +47,7 @@ using kovra_api::Reference;
 using kovra_api::Result;
 using kovra_api::String;
 
-// --- The class of the documents, registered as a host registers its own
-
-#define DOC_NAMESPACE "urn:kovra-bench"
-
-short g_nodeId = kovra_api::kovraClassUnregistered;
-
-class Node : public kovra60::IdObject {
- public:
-  Node() { InitData(g_nodeId); }
-  static Object* Make() { return new Node; }
-};
-
-int DescribeNode(void* record) {
-  if (record == nullptr) return 0;
-  auto* link = static_cast<kovra_api::LinkRecord*>(record);
-  kovra_api::ClassDescriptor& descriptor = *link->descriptor;
-  g_nodeId = descriptor.GetClass();
-  link->classId = &g_nodeId;
-  descriptor.SetName("Node");
-  descriptor.SetSchemaName("NodeType");
-  descriptor.SetNamespace(String(DOC_NAMESPACE), String(""));
-  descriptor.SetMakeFunction(&Node::Make);
-  descriptor.SetBaseClass(KOVRA_BASE_NAMESPACE_URI ":IdObject");
-  descriptor.SetEquivalenceClass(String::EmptyString());
-  descriptor.RegisterField("ref", kovra_api::kovraFieldIdRef);
-  descriptor.RegisterField("A", kovra_api::kovraFieldElements);
-  descriptor.RegisterField("B", kovra_api::kovraFieldElements);
-  descriptor.RegisterField("One", kovra_api::kovraFieldElement);
-  return 1;
-}
-
-kovra_api::LinkNode g_nodeNode(&DescribeNode, 0);
+using bench_documents::Node;
 
 const String kNode(DOC_NAMESPACE ":Node");
 const String kA("A");

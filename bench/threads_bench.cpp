@@ -32,42 +32,15 @@
 #include <thread>
 #include <vector>
 
+#include "document_node.h"
+
 namespace {
 
 using kovra_api::Object;
 using kovra_api::Reference;
 using kovra_api::String;
 
-// --- The documents' class, registered as a host registers its own
-
-#define THREADS_NAMESPACE "urn:kovra-threads-bench"
-
-short g_nodeId = kovra_api::kovraClassUnregistered;
-
-class Node : public kovra60::IdObject {
- public:
-  Node() { InitData(g_nodeId); }
-  static Object* Make() { return new Node; }
-};
-
-int DescribeNode(void* record) {
-  if (record == nullptr) return 0;
-  auto* link = static_cast<kovra_api::LinkRecord*>(record);
-  kovra_api::ClassDescriptor& descriptor = *link->descriptor;
-  g_nodeId = descriptor.GetClass();
-  link->classId = &g_nodeId;
-  descriptor.SetName("Node");
-  descriptor.SetSchemaName("NodeType");
-  descriptor.SetNamespace(String(THREADS_NAMESPACE), String(""));
-  descriptor.SetMakeFunction(&Node::Make);
-  descriptor.SetBaseClass(KOVRA_BASE_NAMESPACE_URI ":IdObject");
-  descriptor.SetEquivalenceClass(String::EmptyString());
-  descriptor.RegisterField("ref", kovra_api::kovraFieldIdRef);
-  descriptor.RegisterField("A", kovra_api::kovraFieldElements);
-  return 1;
-}
-
-kovra_api::LinkNode g_nodeNode(&DescribeNode, 0);
+using bench_documents::Node;
 
 const int kItems = 1000;
 const int kStep = 7919;  // a prime: item k refers to item k * kStep % kItems, far from it
@@ -77,7 +50,7 @@ String Id(int k) { return String(("id" + std::to_string(k)).c_str()); }
 // A document of the thread's own, its index of ids built.
 struct Document {
   Document() : root(new Node) {
-    const String node(THREADS_NAMESPACE ":Node");
+    const String node(DOC_NAMESPACE ":Node");
     for (int k = 0; k < kItems; ++k) {
       Object* item = nullptr;
       if (!root->AddElement(node, String("A"), item).Ok()) break;
