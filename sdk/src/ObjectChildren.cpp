@@ -529,10 +529,17 @@ Result Object::AddElement(const String& elementClass, const String& key, Object*
   return Result(kovraErrorOutOfMemory);
 }
 
-Result Object::GetElementsByField(const String& key, Array<Object*>& children) const try {
-  if (internal::Logging()) internal::LogCall("GetElementsByField", key);
+// Only the log line and the lookup can be refused a block (the array's Append answers its count):
+// the try covers them alone, which keeps the read as short as it was.
+Result Object::GetElementsByField(const String& key, Array<Object*>& children) const {
   Result result;
-  const FieldInfo* info = internal::Element(*data_, "GetElementsByField", key, result);
+  const FieldInfo* info = nullptr;
+  try {
+    if (internal::Logging()) internal::LogCall("GetElementsByField", key);
+    info = internal::Element(*data_, "GetElementsByField", key, result);
+  } catch (const std::bad_alloc&) {
+    result = Result(kovraErrorOutOfMemory);
+  }
   if (info == nullptr) return result;
   internal::Empty(children);
   if (internal::ChildList* list = data_->ListOf(info->field)) {
@@ -548,8 +555,6 @@ Result Object::GetElementsByField(const String& key, Array<Object*>& children) c
     }
   }
   return result;
-} catch (const std::bad_alloc&) {
-  return Result(kovraErrorOutOfMemory);
 }
 
 Result Object::GetElementsByField(const String& key, ElementReceiver receive, void* context) const
