@@ -88,6 +88,34 @@ class Fresh : public kovra60::IdObject {
 short Fresh::classId = kovra_api::kovraClassUnregistered;
 kovra_api::LinkNode freshNode(&Fresh::Describe, 0);
 
+// A class described with every kind of descriptor call, on a descriptor the sweep makes.
+struct Late {
+  static Object* Make() { return nullptr; }
+  static int Describe(void* record) {
+    if (record == nullptr) return 0;
+    auto* link = static_cast<kovra_api::LinkRecord*>(record);
+    kovra_api::ClassDescriptor& descriptor = *link->descriptor;
+    classId = descriptor.GetClass();
+    link->classId = &classId;
+    descriptor.SetName("Late");
+    descriptor.SetSchemaName("LateType");
+    descriptor.SetNamespace(String("urn:kovra-refused"), String(""));
+    descriptor.SetMakeFunction(&Make);
+    descriptor.SetBaseClass(KOVRA_BASE_NAMESPACE_URI ":IdObject");
+    descriptor.SetEquivalenceClass(String::EmptyString());
+    descriptor.RegisterField("only", kovra_api::kovraFieldElement);
+    descriptor.SetFieldClass("only", "urn:kovra-refused:Node urn:kovra-refused:Fresh", 0);
+    descriptor.RegisterField("text", kovra_api::kovraFieldString);
+    descriptor.SetFieldDefault("text", "a default longer than the inline form of a string");
+    static const char* const values[] = {"one value longer than the inline form", nullptr};
+    descriptor.SetFieldAllowedValues("text", values);
+    descriptor.SetFieldLength("text", 12);
+    return 1;
+  }
+  static short classId;
+};
+short Late::classId = kovra_api::kovraClassUnregistered;
+
 // Ids beyond the inline form of a string, so that every copy of one needs a block.
 std::string Id(const std::string& name) { return name + std::string(40, '.'); }
 
@@ -426,6 +454,22 @@ int DeleteByKey(long nth) {
   return Outcome(result.Ok(), gone, Children(*root, "A").size() == 4);
 }
 
+// A class's initializer run on a descriptor of its own, its calls refused blocks in turn: none
+// lets std::bad_alloc out, and the descriptor reads back whole or the calls were refused.
+// (Library::Initialize, which runs initializers, is swept apart from them.)
+int DescribeLate(long nth) {
+  kovra_api::ClassDescriptor descriptor(1);
+  kovra_api::LinkRecord record = {nullptr, &descriptor, nullptr};
+  sweep::Refusal refusal(nth);
+  Late::Describe(&record);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  const bool whole = std::string(descriptor.GetName()) == "Late" &&
+                     descriptor.GetFieldCount() == 2 &&
+                     descriptor.GetField(1).GetAllowedValueCount() == 1 &&
+                     descriptor.GetField(1).GetLength() == 12;
+  return whole ? sweep::kDone : sweep::kError;
+}
+
 }  // namespace
 
 // With arguments "call nth everyLater throwingToo", one run in this process, for a debugger.
@@ -455,6 +499,7 @@ int main(int argc, char** argv) {
       {"handle on a new object", HandleNew},
       {"registry read", Registry},
       {"indexed children deleted by key", DeleteByKey},
+      {"a class described", DescribeLate},
   };
   if (argc == 5) {
     sweep::g_everyLater = std::atoi(argv[3]) != 0;
