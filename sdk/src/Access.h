@@ -17,6 +17,14 @@ class ReferenceAccess {
   static const Handle& HandleOf(const Reference& reference) { return reference.handle_; }
   static Object* Target(const Reference& reference) { return reference.handle_.GetObject(); }
   static internal::HandleLink* Link(const Handle& handle) { return handle.link_; }
+  // A handle on the object for the library's own calls: std::bad_alloc when the block of the
+  // object's link is refused, which they answer (Handle's constructor gives no object instead).
+  static Handle HandleOn(Object* object) {
+    Handle handle;
+    handle.link_ = object != nullptr ? internal::LinkOf(object) : nullptr;
+    if (handle.link_ != nullptr) handle.link_->shares.fetch_add(1, std::memory_order_relaxed);
+    return handle;
+  }
   // A handle whose object was destroyed.
   static bool Gone(const Reference& reference) {
     return reference.handle_.link_ != nullptr && reference.handle_.link_->object == nullptr;

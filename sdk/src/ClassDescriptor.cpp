@@ -1,6 +1,7 @@
 #include "kovra_api/ClassDescriptor.h"
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "Access.h"
@@ -8,6 +9,8 @@
 #include "DescriptorFacts.h"
 #include "Registry.h"
 #include "Text.h"
+#include "kovra_api/Constants.h"
+#include "kovra_api/Result.h"
 
 namespace kovra_api {
 namespace {
@@ -98,71 +101,96 @@ const String& FieldDescriptor::GetDefault() const {
 }
 int FieldDescriptor::IsDeprecated() const { return facts_->deprecated; }
 
-// --- ClassDescriptor: what initializers call
+// --- ClassDescriptor: what initializers call. A call refused a block marks the facts refused
+// (the registration then refuses the class) rather than let std::bad_alloc out.
 
 ClassDescriptor::ClassDescriptor(short id) : facts_(new Facts) { facts_->id = id; }
 
 ClassDescriptor::~ClassDescriptor() { delete facts_; }
 
-short& ClassDescriptor::GetClass() {
+short& ClassDescriptor::GetClass() try {
   if (internal::Logging()) internal::Log("GetClass()");
+  return facts_->id;
+} catch (const std::bad_alloc&) {
   return facts_->id;
 }
 
-void ClassDescriptor::SetVersion(const String& version) {
+void ClassDescriptor::SetVersion(const String& version) try {
   if (internal::Logging()) LogCall("SetVersion", LogText(version));
   facts_->hasVersion = true;
   facts_->version = version;
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
 }
 
-void ClassDescriptor::SetName(const String& name) {
+void ClassDescriptor::SetName(const String& name) try {
   if (internal::Logging()) LogCall("SetName", LogText(name));
   facts_->name = name;
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
 }
 
-void ClassDescriptor::SetSchemaName(const String& xmlType) {
+void ClassDescriptor::SetSchemaName(const String& xmlType) try {
   if (internal::Logging()) LogCall("SetSchemaName", LogText(xmlType));
   facts_->schemaName = xmlType;
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
 }
 
-int ClassDescriptor::SetNamespace(const String& uri, const String& prefix) {
+int ClassDescriptor::SetNamespace(const String& uri, const String& prefix) try {
   if (internal::Logging()) LogCall("SetNamespace", LogText(uri) + ", " + LogText(prefix));
   facts_->namespaceUri = uri;
   facts_->prefix = prefix;
   return 1;
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
+  return 0;
 }
 
-void ClassDescriptor::SetMakeFunction(MakeFunction make) {
+void ClassDescriptor::SetMakeFunction(MakeFunction make) try {
   if (internal::Logging()) internal::Log("SetMakeFunction()");
   facts_->make = make;
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
 }
 
-int ClassDescriptor::SetBaseClass(const String& base) {
+int ClassDescriptor::SetBaseClass(const String& base) try {
   if (internal::Logging()) LogCall("SetBaseClass", LogText(base));
   facts_->baseClass = base;
   return 1;
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
+  return 0;
 }
 
-int ClassDescriptor::SetEquivalenceClass(const String& equivalence) {
+int ClassDescriptor::SetEquivalenceClass(const String& equivalence) try {
   if (internal::Logging()) LogCall("SetEquivalenceClass", LogText(equivalence));
   facts_->equivalenceClass = equivalence;
   return 1;
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
+  return 0;
 }
 
-int ClassDescriptor::SetIsAbstract(int isAbstract) {
+int ClassDescriptor::SetIsAbstract(int isAbstract) try {
   if (internal::Logging()) LogCall("SetIsAbstract", std::to_string(isAbstract));
   facts_->hasAbstract = true;
   facts_->isAbstract = isAbstract;
   return 1;
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
+  return 0;
 }
 
-void ClassDescriptor::SetDeprecated(int deprecated) {
+void ClassDescriptor::SetDeprecated(int deprecated) try {
   if (internal::Logging()) LogCall("SetDeprecated", std::to_string(deprecated));
   facts_->deprecated = deprecated;
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
 }
 
 // A second registration of a name is a problem and leaves the first as it was.
-void ClassDescriptor::RegisterField(const String& name, int kind) {
+void ClassDescriptor::RegisterField(const String& name, int kind) try {
   if (internal::Logging()) LogCall("RegisterField", LogText(name) + ", " + std::to_string(kind));
   if (facts_->byName.Find(internal::View(name), facts_->fields) >= 0) {
     facts_->problems.push_back("field \"" + internal::Narrow(name) + "\" is registered twice");
@@ -174,6 +202,8 @@ void ClassDescriptor::RegisterField(const String& name, int kind) {
   if (facts_->fields.capacity() == 0) facts_->fields.reserve(8);  // most classes have fewer
   facts_->fields.push_back(std::move(facts));
   facts_->byName.Insert(static_cast<int>(facts_->fields.size()) - 1, facts_->fields);
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
 }
 
 FieldDescriptor::Facts* ClassDescriptor::Facts::FacetTarget(const char* facet,
@@ -188,7 +218,7 @@ FieldDescriptor::Facts* ClassDescriptor::Facts::FacetTarget(const char* facet,
   return nullptr;
 }
 
-void ClassDescriptor::SetFieldClass(const String& name, const String& fieldClass, int flags) {
+void ClassDescriptor::SetFieldClass(const String& name, const String& fieldClass, int flags) try {
   if (internal::Logging()) {
     LogCall("SetFieldClass",
             LogText(name) + ", " + LogText(fieldClass) + ", " + std::to_string(flags));
@@ -197,10 +227,12 @@ void ClassDescriptor::SetFieldClass(const String& name, const String& fieldClass
   if (field == nullptr) return;
   Keep(field->fieldClass, fieldClass);
   field->hasClass = true;
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
 }
 
 // The list lives only for the call: its texts are copied. A null list counts as an empty one.
-void ClassDescriptor::SetFieldAllowedValues(const String& name, const char* const* values) {
+void ClassDescriptor::SetFieldAllowedValues(const String& name, const char* const* values) try {
   if (internal::Logging()) {
     std::string joined;
     for (const char* const* value = values; value != nullptr && *value != nullptr; ++value) {
@@ -217,6 +249,8 @@ void ClassDescriptor::SetFieldAllowedValues(const String& name, const char* cons
   for (const char* const* value = values; value != nullptr && value[count] != nullptr;) ++count;
   field->allowedValues.reserve(count);
   for (std::size_t i = 0; i < count; ++i) field->allowedValues.emplace_back(values[i]);
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
 }
 
 // The facets that are one number: logged alike, then kept in the facts of the field.
@@ -227,29 +261,37 @@ FieldDescriptor::Facts* ClassDescriptor::Facts::NumberFacetTarget(const char* fa
   return FacetTarget(facet, fieldName);
 }
 
-void ClassDescriptor::SetFieldLength(const String& name, int length) {
+void ClassDescriptor::SetFieldLength(const String& name, int length) try {
   auto* field = facts_->NumberFacetTarget("SetFieldLength", name, length);
   if (field == nullptr) return;
   field->hasLength = true;
   field->length = length;
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
 }
 
-void ClassDescriptor::SetFieldRequired(const String& name, int required) {
+void ClassDescriptor::SetFieldRequired(const String& name, int required) try {
   auto* field = facts_->NumberFacetTarget("SetFieldRequired", name, required);
   if (field != nullptr) field->required = required;
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
 }
 
-void ClassDescriptor::SetFieldDefault(const String& name, const String& text) {
+void ClassDescriptor::SetFieldDefault(const String& name, const String& text) try {
   if (internal::Logging()) LogCall("SetFieldDefault", LogText(name) + ", " + LogText(text));
   auto* field = facts_->FacetTarget("SetFieldDefault", name);
   if (field == nullptr) return;
   Keep(field->defaultText, text);
   field->hasDefault = true;
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
 }
 
-void ClassDescriptor::SetFieldDeprecated(const String& name, int deprecated) {
+void ClassDescriptor::SetFieldDeprecated(const String& name, int deprecated) try {
   auto* field = facts_->NumberFacetTarget("SetFieldDeprecated", name, deprecated);
   if (field != nullptr) field->deprecated = deprecated;
+} catch (const std::bad_alloc&) {
+  facts_->refused = true;
 }
 
 namespace {
@@ -260,6 +302,7 @@ bool Lost(const std::unique_ptr<String>& text) { return text != nullptr && Lost(
 }  // namespace
 
 bool ClassDescriptor::Facts::LostABlock() const {
+  if (refused) return true;
   for (const String* text :
        {&version, &name, &schemaName, &namespaceUri, &prefix, &baseClass, &equivalenceClass}) {
     if (Lost(*text)) return true;
@@ -285,8 +328,10 @@ const String& ClassDescriptor::GetSchemaName() const { return facts_->schemaName
 const String& ClassDescriptor::GetNamespaceURI() const { return facts_->namespaceUri; }
 const String& ClassDescriptor::GetPrefix() const { return facts_->prefix; }
 
-String ClassDescriptor::GetQualifiedName() const {
+String ClassDescriptor::GetQualifiedName() const try {
   return internal::FromUtf16(internal::QualifiedName(*this));
+} catch (const std::bad_alloc&) {
+  throw Exception(kovraErrorOutOfMemory);
 }
 
 MakeFunction ClassDescriptor::GetMakeFunction() const { return facts_->make; }
@@ -312,13 +357,15 @@ const FieldDescriptor* ClassDescriptor::FindField(const String& name) const {
   return found >= 0 ? &facts_->fields[found]->self : nullptr;
 }
 
-String ClassDescriptor::GetProblems() const {
+String ClassDescriptor::GetProblems() const try {
   std::string joined;
   for (const std::string& problem : facts_->problems) {
     if (!joined.empty()) joined += "; ";
     joined += problem;
   }
   return String(joined.c_str());
+} catch (const std::bad_alloc&) {
+  throw Exception(kovraErrorOutOfMemory);
 }
 
 }  // namespace kovra_api

@@ -69,8 +69,10 @@ struct __attribute__((visibility("hidden"))) ClassDescriptor::Facts {
   FieldList fields;  // in registration order
   FieldIndex byName;
   std::vector<std::string> problems;
+  bool refused = false;  // a call of the initializer was refused a block: it did not complete
 
-  // Whether a text lost its block to a refusing allocator: the class is then refused.
+  // Whether a text lost its block to a refusing allocator, or a call was refused one: the class
+  // is then refused.
   bool LostABlock() const;
   // The facts of a registered field, or null after noting the problem.
   FieldDescriptor::Facts* FacetTarget(const char* facet, const String& fieldName);

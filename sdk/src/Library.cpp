@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -198,21 +199,33 @@ const ClassDescriptor* Library::GetClassAt(int index) {
   return classes[index]->descriptor;
 }
 
-const ClassDescriptor* Library::FindClass(const String& qualifiedName) {
+const ClassDescriptor* Library::FindClass(const String& qualifiedName) try {
   const internal::ClassInfo* info = internal::FindClassInfo(internal::View(qualifiedName));
   return info != nullptr ? info->descriptor : nullptr;
+} catch (const std::bad_alloc&) {
+  return nullptr;
 }
 
-const ClassDescriptor* Library::FindClass(short id) {
+const ClassDescriptor* Library::FindClass(short id) try {
   const internal::ClassInfo* info = internal::FindClassInfo(id);
   return info != nullptr ? info->descriptor : nullptr;
+} catch (const std::bad_alloc&) {
+  return nullptr;
 }
 
-Object* Library::CreateObject(const String& qualifiedName) {
+Object* Library::CreateObject(const String& qualifiedName) try {
   const internal::ClassInfo* info = internal::FindClassInfo(internal::View(qualifiedName));
   Object* made = info != nullptr ? internal::Make(*info) : nullptr;
-  Result refused;
-  return made != nullptr && internal::Made(made, *info, nullptr, refused) ? made : nullptr;
+  if (made == nullptr) return nullptr;
+  try {
+    Result refused;
+    return internal::Made(made, *info, nullptr, refused) ? made : nullptr;
+  } catch (const std::bad_alloc&) {
+    delete made;
+    return nullptr;
+  }
+} catch (const std::bad_alloc&) {
+  return nullptr;
 }
 
 }  // namespace kovra_api

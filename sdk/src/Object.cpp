@@ -2,6 +2,7 @@
 
 #include "kovra_api/Object.h"
 
+#include <new>
 #include <string>
 
 #include "ClassData.h"
@@ -17,11 +18,14 @@ Object::Object() : data_(new ClassData) {}
 
 ClassData* Object::GetImplementation() const { return data_; }
 
-int Object::InitData(short classId) {
+int Object::InitData(short classId) try {
   if (internal::Logging()) internal::Log("InitData(" + std::to_string(classId) + ")");
+  // Found before it is stored: a refused lookup leaves the object as it was.
   data_->cls = internal::FindClassInfo(classId);
-  internal::IdChanged(this);
+  internal::IdChanged(this);  // leaves the index, or drops it, without letting a refusal out
   return data_->cls != nullptr;
+} catch (const std::bad_alloc&) {
+  return 0;
 }
 
 Object* Object::GetOwner() const { return data_->owner; }
@@ -37,7 +41,7 @@ const ClassDescriptor* Object::GetDescriptor() const {
   return cls != nullptr && !cls->Retired() ? cls->descriptor : nullptr;
 }
 
-int Object::HasField(const String& nameOrKey, int lookup) const {
+int Object::HasField(const String& nameOrKey, int lookup) const try {
   if (internal::Logging()) {
     internal::Log("HasField(" + internal::Narrow(nameOrKey) + ", " + std::to_string(lookup) + ")");
   }
@@ -51,6 +55,8 @@ int Object::HasField(const String& nameOrKey, int lookup) const {
     const FieldInfo* info = data_->cls->FindElement(internal::View(nameOrKey));
     return info != nullptr && data_->ListOf(info->field) != nullptr;
   }
+  return 0;
+} catch (const std::bad_alloc&) {
   return 0;
 }
 

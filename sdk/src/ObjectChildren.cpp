@@ -446,7 +446,7 @@ Object::~Object() {
 
 // --- Ownership
 
-Result Object::SetOwner(Object* owner, const String& key) {
+Result Object::SetOwner(Object* owner, const String& key) try {
   if (internal::Logging()) internal::LogCall("SetOwner", key);
   Result failure;
   if (!internal::CheckAttachment(this, owner, "SetOwner", key, failure)) return failure;
@@ -458,9 +458,11 @@ Result Object::SetOwner(Object* owner, const String& key) {
   }
   if (!internal::Attach(owner, *info, this)) return Result(kovraErrorOutOfMemory);
   return Result();
+} catch (const std::bad_alloc&) {
+  return Result(kovraErrorOutOfMemory);
 }
 
-Result Object::SetOwner(Object* owner) {
+Result Object::SetOwner(Object* owner) try {
   if (internal::Logging()) internal::Log("SetOwner()");
   Result failure;
   if (!internal::CheckAttachment(this, owner, "SetOwner", internal::NoDataString(), failure)) {
@@ -476,11 +478,13 @@ Result Object::SetOwner(Object* owner) {
   return internal::Failure(kovraErrorRefused, internal::ClassName(&ownerClass) +
                                                   " has no element field that takes " +
                                                   internal::ClassName(data_->cls));
+} catch (const std::bad_alloc&) {
+  return Result(kovraErrorOutOfMemory);
 }
 
 // --- Children
 
-Result Object::AddElement(const String& elementClass, const String& key, Object*& out) {
+Result Object::AddElement(const String& elementClass, const String& key, Object*& out) try {
   if (internal::Logging()) {
     internal::Log("AddElement(" + internal::Narrow(elementClass) + ", " + internal::Narrow(key) +
                   ")");
@@ -504,26 +508,38 @@ Result Object::AddElement(const String& elementClass, const String& key, Object*
         "the make function of " + internal::ClassName(childClass) + " gave no object");
   }
   // The make function is host code: the key is looked up again, in tables it may have changed.
-  info = data_->cls->FindElement(internal::View(key));
-  if (!internal::Made(child, *childClass, info != nullptr ? info->field : nullptr, result)) {
-    return result;
-  }
-  if (info == nullptr) {
+  // Until the child is attached it is this call's, and goes whatever refuses a block.
+  try {
+    info = data_->cls->FindElement(internal::View(key));
+    if (!internal::Made(child, *childClass, info != nullptr ? info->field : nullptr, result)) {
+      return result;
+    }
+    if (info == nullptr) result = internal::UnknownKey(*data_->cls, key);
+  } catch (const std::bad_alloc&) {
     delete child;
-    return internal::UnknownKey(*data_->cls, key);
+    throw;
   }
-  if (!internal::Attach(this, *info, child)) {
+  if (info == nullptr || !internal::Attach(this, *info, child)) {
     delete child;
-    return Result(kovraErrorOutOfMemory);
+    return info == nullptr ? result : Result(kovraErrorOutOfMemory);
   }
   out = child;
   return result;
+} catch (const std::bad_alloc&) {
+  return Result(kovraErrorOutOfMemory);
 }
 
+// Only the log line and the lookup can be refused a block (the array's Append answers its count):
+// the try covers them alone, which keeps the read as short as it was.
 Result Object::GetElementsByField(const String& key, Array<Object*>& children) const {
-  if (internal::Logging()) internal::LogCall("GetElementsByField", key);
   Result result;
-  const FieldInfo* info = internal::Element(*data_, "GetElementsByField", key, result);
+  const FieldInfo* info = nullptr;
+  try {
+    if (internal::Logging()) internal::LogCall("GetElementsByField", key);
+    info = internal::Element(*data_, "GetElementsByField", key, result);
+  } catch (const std::bad_alloc&) {
+    result = Result(kovraErrorOutOfMemory);
+  }
   if (info == nullptr) return result;
   internal::Empty(children);
   if (internal::ChildList* list = data_->ListOf(info->field)) {
@@ -541,7 +557,8 @@ Result Object::GetElementsByField(const String& key, Array<Object*>& children) c
   return result;
 }
 
-Result Object::GetElementsByField(const String& key, ElementReceiver receive, void* context) const {
+Result Object::GetElementsByField(const String& key, ElementReceiver receive, void* context) const
+    try {
   if (internal::Logging()) internal::LogCall("GetElementsByField", key);
   Result result;
   const FieldInfo* info = internal::Element(*data_, "GetElementsByField", key, result);
@@ -557,9 +574,11 @@ Result Object::GetElementsByField(const String& key, ElementReceiver receive, vo
   internal::Reading reading(data_, *list);
   receive(context, count, run);
   return result;
+} catch (const std::bad_alloc&) {
+  return Result(kovraErrorOutOfMemory);
 }
 
-Result Object::DeleteElement(Object* child) {
+Result Object::DeleteElement(Object* child) try {
   if (internal::Logging()) internal::Log("DeleteElement()");
   if (internal::Fails("DeleteElement", internal::NoDataString())) {
     return internal::Refused("DeleteElement", internal::NoDataString());
@@ -571,14 +590,18 @@ Result Object::DeleteElement(Object* child) {
   }
   return internal::Failure(kovraErrorBadArgument, "DeleteElement: the object is not a child of " +
                                                       internal::ClassName(data_->cls));
+} catch (const std::bad_alloc&) {
+  return Result(kovraErrorOutOfMemory);
 }
 
-Result Object::DeleteElementsByField(const String& key) {
+Result Object::DeleteElementsByField(const String& key) try {
   if (internal::Logging()) internal::LogCall("DeleteElementsByField", key);
   Result result;
   const FieldInfo* info = internal::Element(*data_, "DeleteElementsByField", key, result);
   if (info != nullptr) internal::DestroyChildren(this, info->field);
   return result;
+} catch (const std::bad_alloc&) {
+  return Result(kovraErrorOutOfMemory);
 }
 
 }  // namespace kovra_api

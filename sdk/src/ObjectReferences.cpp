@@ -148,7 +148,7 @@ void AssignResolved(Reference& resolved, const Reference& stored, Object* object
     ReferenceAccess::Assign(resolved, TextOf(stored), ReferenceAccess::HandleOf(stored),
                             ReferenceAccess::Text(stored).IsEmpty());
   } else {
-    ReferenceAccess::Assign(resolved, TextOf(stored), Handle(object), false);
+    ReferenceAccess::Assign(resolved, TextOf(stored), ReferenceAccess::HandleOn(object), false);
   }
 }
 

@@ -58,9 +58,14 @@ void ReleaseHandles(Object* object) {
 
 Handle::Handle() : link_(nullptr) {}
 
+// Without the block of its object's link the handle reads no object.
 Handle::Handle(Object* object) : link_(nullptr) {
   if (object == nullptr) return;
-  link_ = internal::LinkOf(object);
+  try {
+    link_ = internal::LinkOf(object);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   internal::Share(link_);
 }
 
@@ -144,7 +149,7 @@ Configuration::~Configuration() { delete entries_; }
 void Configuration::Add(const String& uri, Object* target) {
   if (StringAccess::Lost(uri)) throw Exception(kovraErrorOutOfMemory);
   try {
-    Handle handle(target);
+    Handle handle = ReferenceAccess::HandleOn(target);
     entries_->targets[std::u16string(internal::View(uri))] = std::move(handle);
   } catch (const std::bad_alloc&) {
     throw Exception(kovraErrorOutOfMemory);

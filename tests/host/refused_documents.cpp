@@ -60,6 +60,62 @@ short Node::classId = kovra_api::kovraClassUnregistered;
 int Node::live = 0;
 kovra_api::LinkNode nodeNode(&Node::Describe, 0);
 
+// A class of its own for the calls that are its first use (each run is a fresh process): its
+// lookup tables are built inside the call that is refused blocks. Its "Only" takes a Node.
+class Fresh : public kovra60::IdObject {
+ public:
+  Fresh() { InitData(classId); }
+  static Object* Make() { return new Fresh; }
+  static int Describe(void* record) {
+    if (record == nullptr) return 0;
+    auto* link = static_cast<kovra_api::LinkRecord*>(record);
+    kovra_api::ClassDescriptor& descriptor = *link->descriptor;
+    classId = descriptor.GetClass();
+    link->classId = &classId;
+    descriptor.SetName("Fresh");
+    descriptor.SetSchemaName("FreshType");
+    descriptor.SetNamespace(String("urn:kovra-refused"), String(""));
+    descriptor.SetMakeFunction(&Make);
+    descriptor.SetBaseClass(KOVRA_BASE_NAMESPACE_URI ":IdObject");
+    descriptor.SetEquivalenceClass(String::EmptyString());
+    descriptor.RegisterField("A", kovra_api::kovraFieldElements);
+    descriptor.RegisterField("Only", kovra_api::kovraFieldElement);
+    descriptor.SetFieldClass("Only", "urn:kovra-refused:Node", 0);
+    return 1;
+  }
+  static short classId;
+};
+short Fresh::classId = kovra_api::kovraClassUnregistered;
+kovra_api::LinkNode freshNode(&Fresh::Describe, 0);
+
+// A class described with every kind of descriptor call, on a descriptor the sweep makes.
+struct Late {
+  static Object* Make() { return nullptr; }
+  static int Describe(void* record) {
+    if (record == nullptr) return 0;
+    auto* link = static_cast<kovra_api::LinkRecord*>(record);
+    kovra_api::ClassDescriptor& descriptor = *link->descriptor;
+    classId = descriptor.GetClass();
+    link->classId = &classId;
+    descriptor.SetName("Late");
+    descriptor.SetSchemaName("LateType");
+    descriptor.SetNamespace(String("urn:kovra-refused"), String(""));
+    descriptor.SetMakeFunction(&Make);
+    descriptor.SetBaseClass(KOVRA_BASE_NAMESPACE_URI ":IdObject");
+    descriptor.SetEquivalenceClass(String::EmptyString());
+    descriptor.RegisterField("only", kovra_api::kovraFieldElement);
+    descriptor.SetFieldClass("only", "urn:kovra-refused:Node urn:kovra-refused:Fresh", 0);
+    descriptor.RegisterField("text", kovra_api::kovraFieldString);
+    descriptor.SetFieldDefault("text", "a default longer than the inline form of a string");
+    static const char* const values[] = {"one value longer than the inline form", nullptr};
+    descriptor.SetFieldAllowedValues("text", values);
+    descriptor.SetFieldLength("text", 12);
+    return 1;
+  }
+  static short classId;
+};
+short Late::classId = kovra_api::kovraClassUnregistered;
+
 // Ids beyond the inline form of a string, so that every copy of one needs a block.
 std::string Id(const std::string& name) { return name + std::string(40, '.'); }
 
@@ -289,6 +345,131 @@ int DeleteChild(long nth) {
   return result.Ok() && handle.GetObject() == nullptr ? sweep::kDone : sweep::kWrong;
 }
 
+// A Node attached to a Fresh owner, whose class the call uses first: by key, or by the field
+// that takes its class.
+int AttachToFresh(long nth, bool byKey) {
+  Fresh* owner = new Fresh;
+  Node* node = new Node;
+  node->SetAttributeValue("id", String(Id("n").c_str()));
+  sweep::Refusal refusal(nth);
+  const Result result = byKey ? node->SetOwner(owner, "A") : node->SetOwner(owner);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  const char* key = byKey ? "A" : "Only";
+  const bool attached = node->GetOwner() == owner && Children(*owner, key).size() == 1;
+  const bool alone = node->GetOwner() == nullptr && Children(*owner, key).empty();
+  return Outcome(result.Ok(), attached && IdOf(*node) == Id("n"), alone);
+}
+
+int AttachByKey(long nth) { return AttachToFresh(nth, true); }
+int AttachByClass(long nth) { return AttachToFresh(nth, false); }
+
+// A child of a class the call makes first, added to an indexed document.
+int AddFresh(long nth) {
+  Node* root = Document("", true);
+  Object* a = Children(*root, "A")[0];
+  const int live = Node::live;
+  Object* made = nullptr;
+  sweep::Refusal refusal(nth);
+  const Result result = a->AddElement(String("urn:kovra-refused:Node"), String("A"), made);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  if (!IndexAgrees(*root)) return sweep::kWrong;
+  const std::vector<Object*> children = Children(*a, "A");
+  const bool added =
+      made != nullptr && children.size() == 3 && children.back() == made && Node::live == live + 1;
+  const bool kept = made == nullptr && children.size() == 2 && Node::live == live;
+  return Outcome(result.Ok(), added, kept);
+}
+
+// The presence tests: on an owner whose class this is the first use of (0 is the answer either
+// way), then a child under "A", none under "Only", no "ref".
+int Presence(long nth) {
+  Fresh* first = new Fresh;
+  Node* root = Document("", false);
+  Object* a = Children(*root, "A")[0];
+  sweep::Refusal refusal(nth);
+  const int unused = first->HasField("Only", kovra_api::kovraLookupElement);
+  const int element = root->HasField("A", kovra_api::kovraLookupElement);
+  const int none = root->HasField("One", kovra_api::kovraLookupElement);
+  const int attribute = a->HasField("ref", kovra_api::kovraLookupAttribute);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  // 0 is the failure value as well as "absent": only a 1 for what is absent is wrong.
+  if (unused != 0 || none != 0 || attribute != 0) return sweep::kWrong;
+  return element == 1 ? sweep::kDone : sweep::kError;
+}
+
+// The children read through a receiver.
+int ReadThroughReceiver(long nth) {
+  Fresh* owner = new Fresh;
+  std::vector<Object*> nodes;
+  for (int i = 0; i < 3; ++i) {
+    nodes.push_back(new Node);
+    if (!nodes.back()->SetOwner(owner, "A").Ok()) std::abort();
+  }
+  std::vector<Object*> read;
+  auto receive = [](void* context, int count, Object* const* run) {
+    static_cast<std::vector<Object*>*>(context)->assign(run, run + count);
+  };
+  sweep::Refusal refusal(nth);
+  const Result result = owner->GetElementsByField("A", receive, &read);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  return Outcome(result.Ok(), read == nodes, read.empty());
+}
+
+// A handle taken on a new object: it reads the object, or (its link refused) no object.
+int HandleNew(long nth) {
+  auto* node = new Node;
+  sweep::Refusal refusal(nth);
+  const Handle handle(node);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  if (handle.GetObject() == node) return sweep::kDone;
+  if (handle.GetObject() != nullptr) return sweep::kWrong;
+  // Refused: the next handle gets its link.
+  return Handle(node).GetObject() == node ? sweep::kError : sweep::kWrong;
+}
+
+// The registry's readers: a class found by name and by id, and an object made by name.
+int Registry(long nth) {
+  const int live = Node::live;
+  sweep::Refusal refusal(nth);
+  const kovra_api::ClassDescriptor* byName =
+      kovra_api::Library::FindClass(String("urn:kovra-refused:Fresh"));
+  const kovra_api::ClassDescriptor* byId = kovra_api::Library::FindClass(Node::classId);
+  Object* made = kovra_api::Library::CreateObject(String("urn:kovra-refused:Node"));
+  if (!refusal.Reached()) return sweep::kNotReached;
+  if (byName != nullptr && byName->GetId() != Fresh::classId) return sweep::kWrong;
+  if (byId != nullptr && byId->GetId() != Node::classId) return sweep::kWrong;
+  if (Node::live != live + (made != nullptr ? 1 : 0)) return sweep::kWrong;
+  return byName != nullptr && byId != nullptr && made != nullptr ? sweep::kDone : sweep::kError;
+}
+
+// Every child under a key of an indexed document deleted.
+int DeleteByKey(long nth) {
+  const int live = Node::live;
+  Node* root = Document("", true);
+  sweep::Refusal refusal(nth);
+  const Result result = root->DeleteElementsByField("A");
+  if (!refusal.Reached()) return sweep::kNotReached;
+  if (!IndexAgrees(*root)) return sweep::kWrong;
+  const bool gone = Children(*root, "A").empty() && Node::live == live + 1;
+  return Outcome(result.Ok(), gone, Children(*root, "A").size() == 4);
+}
+
+// A class's initializer run on a descriptor of its own, its calls refused blocks in turn: none
+// lets std::bad_alloc out, and the descriptor reads back whole or the calls were refused.
+// (Library::Initialize, which runs initializers, is swept apart from them.)
+int DescribeLate(long nth) {
+  kovra_api::ClassDescriptor descriptor(1);
+  kovra_api::LinkRecord record = {nullptr, &descriptor, nullptr};
+  sweep::Refusal refusal(nth);
+  Late::Describe(&record);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  const bool whole = std::string(descriptor.GetName()) == "Late" &&
+                     descriptor.GetFieldCount() == 2 &&
+                     descriptor.GetField(1).GetAllowedValueCount() == 1 &&
+                     descriptor.GetField(1).GetLength() == 12;
+  return whole ? sweep::kDone : sweep::kError;
+}
+
 }  // namespace
 
 // With arguments "call nth everyLater throwingToo", one run in this process, for a debugger.
@@ -310,6 +491,15 @@ int main(int argc, char** argv) {
       {"children read", ReadChildren},
       {"indexed document destroyed", Destroy},
       {"indexed child deleted", DeleteChild},
+      {"attached by key, the owner's class first used", AttachByKey},
+      {"attached by class, the owner's class first used", AttachByClass},
+      {"child of a class first made added", AddFresh},
+      {"presence tests", Presence},
+      {"children read through a receiver", ReadThroughReceiver},
+      {"handle on a new object", HandleNew},
+      {"registry read", Registry},
+      {"indexed children deleted by key", DeleteByKey},
+      {"a class described", DescribeLate},
   };
   if (argc == 5) {
     sweep::g_everyLater = std::atoi(argv[3]) != 0;
