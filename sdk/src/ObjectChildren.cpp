@@ -557,11 +557,15 @@ Result Object::GetElementsByField(const String& key, Array<Object*>& children) c
   return result;
 }
 
-Result Object::GetElementsByField(const String& key, ElementReceiver receive, void* context) const
-    try {
-  if (internal::Logging()) internal::LogCall("GetElementsByField", key);
+Result Object::GetElementsByField(const String& key, ElementReceiver receive, void* context) const {
   Result result;
-  const FieldInfo* info = internal::Element(*data_, "GetElementsByField", key, result);
+  const FieldInfo* info = nullptr;
+  try {  // as in the array form: the rest takes no block, and the receiver is the host's
+    if (internal::Logging()) internal::LogCall("GetElementsByField", key);
+    info = internal::Element(*data_, "GetElementsByField", key, result);
+  } catch (const std::bad_alloc&) {
+    result = Result(kovraErrorOutOfMemory);
+  }
   if (info == nullptr) return result;
   internal::ChildList* list = data_->ListOf(info->field);
   if (list == nullptr) {
@@ -574,8 +578,6 @@ Result Object::GetElementsByField(const String& key, ElementReceiver receive, vo
   internal::Reading reading(data_, *list);
   receive(context, count, run);
   return result;
-} catch (const std::bad_alloc&) {
-  return Result(kovraErrorOutOfMemory);
 }
 
 Result Object::DeleteElement(Object* child) try {
