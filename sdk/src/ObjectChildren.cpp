@@ -560,7 +560,7 @@ Result Object::GetElementsByField(const String& key, Array<Object*>& children) c
 Result Object::GetElementsByField(const String& key, ElementReceiver receive, void* context) const {
   Result result;
   const FieldInfo* info = nullptr;
-  try {  // as in the array form: the rest takes no block, and the receiver is the host's
+  try {
     if (internal::Logging()) internal::LogCall("GetElementsByField", key);
     info = internal::Element(*data_, "GetElementsByField", key, result);
   } catch (const std::bad_alloc&) {
@@ -568,15 +568,20 @@ Result Object::GetElementsByField(const String& key, ElementReceiver receive, vo
   }
   if (info == nullptr) return result;
   internal::ChildList* list = data_->ListOf(info->field);
-  if (list == nullptr) {
-    receive(context, 0, nullptr);
-    return result;
+  try {  // a block the receiver was refused is the call's answer too
+    if (list == nullptr) {
+      receive(context, 0, nullptr);
+    } else {
+      // The receiver may add or delete children under the key: the run it is given stays as it
+      // was.
+      const int count = static_cast<int>(list->Count());
+      Object* const* run = list->Run();
+      internal::Reading reading(data_, *list);
+      receive(context, count, run);
+    }
+  } catch (const std::bad_alloc&) {
+    result = Result(kovraErrorOutOfMemory);
   }
-  // The receiver may add or delete children under the key: the run it is given stays as it was.
-  const int count = static_cast<int>(list->Count());
-  Object* const* run = list->Run();
-  internal::Reading reading(data_, *list);
-  receive(context, count, run);
   return result;
 }
 
