@@ -25,6 +25,22 @@ using kovra_api::Result;
 using kovra_api::String;
 namespace sweep = refusal_sweep;
 
+// The part of a description every class here shares: its record, its id, its names and its base.
+kovra_api::ClassDescriptor& Identify(void* record, short& classId, const char* name,
+                                     const char* type, kovra_api::MakeFunction make) {
+  auto* link = static_cast<kovra_api::LinkRecord*>(record);
+  kovra_api::ClassDescriptor& descriptor = *link->descriptor;
+  classId = descriptor.GetClass();
+  link->classId = &classId;
+  descriptor.SetName(name);
+  descriptor.SetSchemaName(type);
+  descriptor.SetNamespace(String("urn:kovra-refused"), String(""));
+  descriptor.SetMakeFunction(make);
+  descriptor.SetBaseClass(KOVRA_BASE_NAMESPACE_URI ":IdObject");
+  descriptor.SetEquivalenceClass(String::EmptyString());
+  return descriptor;
+}
+
 // An IdObject with an ID reference, a list of them, children under "A" and a single one under
 // "One".
 class Node : public kovra60::IdObject {
@@ -37,16 +53,7 @@ class Node : public kovra60::IdObject {
   static Object* Make() { return new Node; }
   static int Describe(void* record) {
     if (record == nullptr) return 0;
-    auto* link = static_cast<kovra_api::LinkRecord*>(record);
-    kovra_api::ClassDescriptor& descriptor = *link->descriptor;
-    classId = descriptor.GetClass();
-    link->classId = &classId;
-    descriptor.SetName("Node");
-    descriptor.SetSchemaName("NodeType");
-    descriptor.SetNamespace(String("urn:kovra-refused"), String(""));
-    descriptor.SetMakeFunction(&Make);
-    descriptor.SetBaseClass(KOVRA_BASE_NAMESPACE_URI ":IdObject");
-    descriptor.SetEquivalenceClass(String::EmptyString());
+    kovra_api::ClassDescriptor& descriptor = Identify(record, classId, "Node", "NodeType", &Make);
     descriptor.RegisterField("ref", kovra_api::kovraFieldIdRef);
     descriptor.RegisterField("refs", kovra_api::kovraFieldIdRefs);
     descriptor.RegisterField("A", kovra_api::kovraFieldElements);
@@ -68,16 +75,7 @@ class Fresh : public kovra60::IdObject {
   static Object* Make() { return new Fresh; }
   static int Describe(void* record) {
     if (record == nullptr) return 0;
-    auto* link = static_cast<kovra_api::LinkRecord*>(record);
-    kovra_api::ClassDescriptor& descriptor = *link->descriptor;
-    classId = descriptor.GetClass();
-    link->classId = &classId;
-    descriptor.SetName("Fresh");
-    descriptor.SetSchemaName("FreshType");
-    descriptor.SetNamespace(String("urn:kovra-refused"), String(""));
-    descriptor.SetMakeFunction(&Make);
-    descriptor.SetBaseClass(KOVRA_BASE_NAMESPACE_URI ":IdObject");
-    descriptor.SetEquivalenceClass(String::EmptyString());
+    kovra_api::ClassDescriptor& descriptor = Identify(record, classId, "Fresh", "FreshType", &Make);
     descriptor.RegisterField("A", kovra_api::kovraFieldElements);
     descriptor.RegisterField("Only", kovra_api::kovraFieldElement);
     descriptor.SetFieldClass("Only", "urn:kovra-refused:Node", 0);
@@ -93,16 +91,7 @@ struct Late {
   static Object* Make() { return nullptr; }
   static int Describe(void* record) {
     if (record == nullptr) return 0;
-    auto* link = static_cast<kovra_api::LinkRecord*>(record);
-    kovra_api::ClassDescriptor& descriptor = *link->descriptor;
-    classId = descriptor.GetClass();
-    link->classId = &classId;
-    descriptor.SetName("Late");
-    descriptor.SetSchemaName("LateType");
-    descriptor.SetNamespace(String("urn:kovra-refused"), String(""));
-    descriptor.SetMakeFunction(&Make);
-    descriptor.SetBaseClass(KOVRA_BASE_NAMESPACE_URI ":IdObject");
-    descriptor.SetEquivalenceClass(String::EmptyString());
+    kovra_api::ClassDescriptor& descriptor = Identify(record, classId, "Late", "LateType", &Make);
     descriptor.RegisterField("only", kovra_api::kovraFieldElement);
     descriptor.SetFieldClass("only", "urn:kovra-refused:Node urn:kovra-refused:Fresh", 0);
     descriptor.RegisterField("text", kovra_api::kovraFieldString);
