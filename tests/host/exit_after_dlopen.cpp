@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/host_check.h"
 #include "sdk/heap_counter.h"
 
 namespace {
@@ -33,13 +34,8 @@ const char* const kClass = KOVRA_BASE_NAMESPACE_URI ":GUID";
 const char* const kUri = "urn:kept";
 const char* const kId = "a kept id, longer than the inline storage of a string";
 
-int g_failures = 0;
-
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "FAILED: %s\n", what);
-  ++g_failures;
-}
+using host_check::Check;
+using host_check::g_failures;
 
 // What the host keeps until exit. Its destructor runs after the module's static destructors.
 struct Kept {

@@ -11,17 +11,13 @@
 #include <cstdio>
 #include <string>
 
+#include "host/host_check.h"
 #include "sdk/heap_counter.h"
 
 namespace {
 
-int g_failures = 0;
-
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "FAILED: %s\n", what);
-  ++g_failures;
-}
+using host_check::Check;
+using host_check::g_failures;
 
 // Longer than a string's inline storage, so that its units live in a block of their own.
 const char* const kLongText = "a text well beyond the inline storage of a library string";

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host_check.h"
+
 namespace {
 
 using kovra_api::Array;
@@ -34,15 +36,9 @@ using kovra_api::String;
 
 #define HOST "urn:host:"
 
-int g_failures = 0;
-
-void Check(bool ok, const std::string& what) {
-  if (ok) return;
-  std::fprintf(stderr, "FAILED: %s\n", what.c_str());
-  ++g_failures;
-}
-
-std::string Text(const String& text) { return static_cast<const char*>(text); }
+using host_check::Check;
+using host_check::g_failures;
+using host_check::Text;
 
 void CheckRefused(const Result& result, const std::string& message, const std::string& what) {
   Check(result.GetErrorCount() == 1 && result.GetErrorCode(0) == kovra_api::kovraErrorRefused &&

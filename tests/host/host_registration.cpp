@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/host_check.h"
+
 namespace {
 
 using kovra_api::ClassDescriptor;
@@ -28,15 +30,9 @@ using kovra_api::String;
 
 #define HOST_NAMESPACE "urn:host"
 
-int g_failures = 0;
-
-void Check(bool ok, const std::string& what) {
-  if (ok) return;
-  std::fprintf(stderr, "FAILED: %s\n", what.c_str());
-  ++g_failures;
-}
-
-std::string Text(const String& text) { return static_cast<const char*>(text); }
+using host_check::Check;
+using host_check::g_failures;
+using host_check::Text;
 
 std::string Qualified(const char* name) { return std::string(HOST_NAMESPACE ":") + name; }
 

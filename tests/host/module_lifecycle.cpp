@@ -17,6 +17,8 @@
 #include <fstream>
 #include <string>
 
+#include "host/host_check.h"
+
 namespace {
 
 using kovra_api::Library;
@@ -26,13 +28,8 @@ using kovra_api::String;
 
 const char* const kClass = KOVRA_BASE_NAMESPACE_URI ":GUID";
 
-int g_failures = 0;
-
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "FAILED: %s\n", what);
-  ++g_failures;
-}
+using host_check::Check;
+using host_check::g_failures;
 
 Object* Make() {
   Object* object = Library::CreateObject(String(kClass));
