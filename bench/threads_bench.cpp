@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "document_node.h"
+#include "support/run_together.h"
 
 namespace {
 
@@ -164,18 +165,11 @@ const int kThreadCounts[] = {1, 2, 4, 8};
 bool RunTogether(const Call& call, int threads, long count, double& perCall) {
   std::vector<double> costs(threads, 0);
   std::vector<char> right(threads, 0);
-  std::atomic<int> starting{threads};
-  std::vector<std::thread> running;
-  for (int t = 0; t < threads; ++t) {
-    running.emplace_back([&, t] {
-      starting.fetch_sub(1);
-      while (starting.load() > 0) std::this_thread::yield();
-      bool ok = false;
-      costs[t] = call.measure(count, ok);
-      right[t] = ok;
-    });
-  }
-  for (std::thread& thread : running) thread.join();
+  support::RunTogether(threads, [&](int t) {
+    bool ok = false;
+    costs[t] = call.measure(count, ok);
+    right[t] = ok;
+  });
   std::sort(costs.begin(), costs.end());
   perCall = costs[threads / 2];
   return std::all_of(right.begin(), right.end(), [](char ok) { return ok != 0; });

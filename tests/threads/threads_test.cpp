@@ -20,6 +20,8 @@
 #include "support/text.h"
 
 namespace threads_test {
+#include "support/run_together.h"
+
 namespace {
 
 using kovra_api::Array;
@@ -35,21 +37,7 @@ using test_support::Str;
 
 const int kThreads = 4;
 
-// Runs work(thread) in that many threads, released together once all of them have started, and
-// waits for them.
-template <class Work>
-void RunTogether(int threads, const Work& work) {
-  std::atomic<int> starting{threads};
-  std::vector<std::thread> running;
-  for (int t = 0; t < threads; ++t) {
-    running.emplace_back([&, t] {
-      starting.fetch_sub(1);
-      while (starting.load() > 0) std::this_thread::yield();
-      work(t);
-    });
-  }
-  for (std::thread& thread : running) thread.join();
-}
+using support::RunTogether;
 
 std::string Outcome(const Result& result) {
   if (result.Ok()) return "ok";
