@@ -19,15 +19,18 @@ namespace kovra_api {
 namespace internal {
 struct IdIndex;
 struct IdHolders;
+class Reading;
 
 // Objects in an order of their own, each found in O(1) or O(log n): by the place it knows (the
 // field of its data that Place::Of names), or in a keyed list by its key (Place::Key, rising in
 // the list's order), which the list keeps beside it so that an object that moves is not written
 // to. One taken out at the front moves the front on, one at the back shortens the list, one in
-// the middle leaves a hole (null, its key kept); the holes are closed up by the next read of the
-// list as a run (moving the entries after the first hole, as a vector's erase moves them), and
-// once the front and the holes are half of the list the whole is moved down, so that what a list
-// holds costs at most twice its count.
+// the middle leaves a hole; the holes are closed up by the next read of the list as a run (moving
+// the entries after the first hole, as a vector's erase moves them), and once the front and the
+// holes are half of the list the whole is moved down, so that what a list holds costs at most
+// twice its count. A hole of a keyed list is marked in its key (kept, with the low bit set) and
+// its object left as it was: a list whose storage a reading holds takes objects out without
+// writing to it.
 template <class Place>
 class PlacedList {
  public:
@@ -36,7 +39,7 @@ class PlacedList {
 
   void Append(Object* object) {
     if constexpr (Place::kKeyed) {
-      keys_.push_back(Place::Key(object));
+      keys_.push_back(Place::Key(object) << 1);
     } else {
       Place::Of(object) = objects_.size();
     }
@@ -45,10 +48,18 @@ class PlacedList {
   }
 
   // Makes room for one more object, so that the next Append takes no block (and cannot fail).
-  void ReserveOne() {
-    if (objects_.size() == objects_.capacity()) objects_.reserve(Grown(objects_.size()));
+  // With a keeper the storage is held by a reading and stays as it is: a list that must grow
+  // goes on in new storage, its holes closed up, and the old storage goes to the keeper.
+  void ReserveOne(std::vector<Object*>* keeper = nullptr) {
     if constexpr (Place::kKeyed) {
       if (keys_.size() == keys_.capacity()) keys_.reserve(Grown(keys_.size()));
+    }
+    if (objects_.size() == objects_.capacity()) {
+      if (keeper != nullptr) {
+        MoveTo(*keeper);
+      } else {
+        objects_.reserve(Grown(objects_.size()));
+      }
     }
   }
 
@@ -64,20 +75,22 @@ class PlacedList {
     count_ += run.size();
   }
 
-  // The object must be in the list.
-  void Remove(Object* object) {
+  // The object must be in the list. A held list (its storage held by a reading) only marks the
+  // hole: its storage is neither shortened, moved down nor freed.
+  void Remove(Object* object, bool held = false) {
     const std::size_t place = PlaceOf(object);
-    objects_[place] = nullptr;
+    MarkHole(place);
     --count_;
     if (place == front_) {
-      for (++front_; front_ < objects_.size() && objects_[front_] == nullptr; ++front_) --holes_;
-    } else if (place + 1 == objects_.size()) {
+      for (++front_; front_ < objects_.size() && IsHole(front_); ++front_) --holes_;
+    } else if (place + 1 == objects_.size() && !held) {
       PopBack();
-      for (; objects_.back() == nullptr; PopBack()) --holes_;
+      for (; IsHole(objects_.size() - 1); PopBack()) --holes_;
     } else {
       ++holes_;
       firstHole_ = std::min(firstHole_, place);
     }
+    if (held) return;
     if (Empty()) {
       *this = PlacedList();
     } else if (2 * (front_ + holes_) > objects_.size()) {
@@ -86,9 +99,14 @@ class PlacedList {
     }
   }
 
-  // The objects as one run of Count(), in order: holes are closed up first.
+  // The objects as one run of Count(), in order: holes are closed up first, in place, or, with a
+  // keeper (the storage is held by a reading), in new storage, the old one going to the keeper.
   Object* const* Run() {
     if (__builtin_expect(holes_ != 0, 0)) CloseHoles();
+    return objects_.data() + front_;
+  }
+  Object* const* Run(std::vector<Object*>& keeper) {
+    if (holes_ != 0) MoveTo(keeper);
     return objects_.data() + front_;
   }
 
@@ -98,7 +116,7 @@ class PlacedList {
   template <class Visit>
   void ForEach(Visit&& visit) const {
     for (std::size_t place = front_; place < objects_.size(); ++place) {
-      if (objects_[place] != nullptr) visit(objects_[place]);
+      if (!IsHole(place)) visit(objects_[place]);
     }
   }
 
@@ -106,32 +124,31 @@ class PlacedList {
   // for walks that merge lists.
   std::size_t Begin() const { return front_; }
   std::size_t End() const { return objects_.size(); }
-  Object* At(std::size_t place) const { return objects_[place]; }
-  std::uint64_t KeyAt(std::size_t place) const { return keys_[place]; }
+  Object* At(std::size_t place) const { return IsHole(place) ? nullptr : objects_[place]; }
+  std::uint64_t KeyAt(std::size_t place) const { return keys_[place] >> 1; }
 
-  // Takes out the last object (the back is never a hole); null when the list is empty. For a
-  // list that is being emptied: the holes are not counted down.
+  // For a list that is being emptied (the holes are not counted down): takes the holes off the
+  // back, then takes out the last object (null when the list is empty). Neither writes to the
+  // storage.
+  void TrimBack() {
+    while (objects_.size() > front_ && IsHole(objects_.size() - 1)) PopBack();
+  }
   Object* TakeLast() {
+    TrimBack();
     if (objects_.size() == front_) return nullptr;
     Object* object = objects_.back();
     PopBack();
     --count_;
-    while (objects_.size() > front_ && objects_.back() == nullptr) PopBack();
+    TrimBack();
     return object;
   }
 
-  // The objects in order, holes (and the empty front) included as nulls; the list is left empty.
-  std::vector<Object*> Take() {
-    std::vector<Object*> objects = std::move(objects_);
-    *this = PlacedList();
-    return objects;
-  }
-
-  // The storage of the objects goes to keeper, and the list goes on in a copy of it: what a
-  // reader of the run holds stays valid whatever the list does next.
-  void HandOver(std::vector<Object*>& keeper) {
+  // The storage, to tell whether a reading holds it; and the storage handed to keeper, the list
+  // left empty.
+  const void* Storage() const { return objects_.data(); }
+  void GiveStorage(std::vector<Object*>& keeper) {
     keeper = std::move(objects_);
-    objects_ = keeper;
+    *this = PlacedList();
   }
 
  private:
@@ -139,10 +156,26 @@ class PlacedList {
 
   static std::size_t Grown(std::size_t size) { return size < 2 ? 2 : 2 * size; }
 
+  bool IsHole(std::size_t place) const {
+    if constexpr (Place::kKeyed) {
+      return (keys_[place] & 1) != 0;
+    } else {
+      return objects_[place] == nullptr;
+    }
+  }
+
+  void MarkHole(std::size_t place) {
+    if constexpr (Place::kKeyed) {
+      keys_[place] |= 1;
+    } else {
+      objects_[place] = nullptr;
+    }
+  }
+
   std::size_t PlaceOf(Object* object) const {
     if constexpr (Place::kKeyed) {
       // Either end at once: a list emptied from one end takes no search.
-      const std::uint64_t key = Place::Key(object);
+      const std::uint64_t key = Place::Key(object) << 1;
       if (keys_[front_] == key) return front_;
       if (keys_.back() == key) return keys_.size() - 1;
       const auto from = keys_.begin() + static_cast<std::ptrdiff_t>(front_);
@@ -166,8 +199,8 @@ class PlacedList {
   // Moves the objects from the place from on down to the place to, closing the holes.
   void Close(std::size_t to, std::size_t from) {
     for (; from < objects_.size(); ++from) {
+      if (IsHole(from)) continue;
       Object* object = objects_[from];
-      if (object == nullptr) continue;
       if constexpr (Place::kKeyed) {
         keys_[to] = keys_[from];
       } else {
@@ -181,11 +214,36 @@ class PlacedList {
     firstHole_ = kNone;
   }
 
+  // The objects, holes closed up, go on in new storage with room for one more; the old storage
+  // goes to keeper as it was. Only the new storage can be refused (std::bad_alloc), before
+  // anything changes.
+  __attribute__((noinline)) void MoveTo(std::vector<Object*>& keeper) {
+    std::vector<Object*> moved;
+    moved.reserve(Grown(count_));
+    std::size_t to = 0;
+    for (std::size_t from = front_; from < objects_.size(); ++from) {
+      if (IsHole(from)) continue;
+      if constexpr (Place::kKeyed) {
+        keys_[to] = keys_[from];
+      } else {
+        Place::Of(objects_[from]) = to;
+      }
+      moved.push_back(objects_[from]);
+      ++to;
+    }
+    if constexpr (Place::kKeyed) keys_.resize(to);
+    keeper = std::move(objects_);
+    objects_ = std::move(moved);
+    front_ = 0;
+    holes_ = 0;
+    firstHole_ = kNone;
+  }
+
   std::vector<Object*> objects_;
-  std::vector<std::uint64_t> keys_;  // in a keyed list, each object's key at its place
+  std::vector<std::uint64_t> keys_;  // in a keyed list, each object's key at its place, doubled
   std::size_t count_ = 0;            // the objects, holes not counted
   std::size_t front_ = 0;            // the places before it are empty
-  std::size_t holes_ = 0;            // the nulls from front_ on
+  std::size_t holes_ = 0;            // the holes from front_ on
   std::size_t firstHole_ = kNone;    // no hole from front_ on lies before it
 };
 
@@ -195,8 +253,9 @@ struct ChildPlace {
   static std::uint64_t Key(Object* child);
 };
 
-// The children filed under one element field, in the order they were attached. Every change goes
-// through its owner's ClassData::Change first, which keeps the storage that readings hold.
+// The children filed under one element field, in the order they were attached. A reading that
+// hands the run of the list to host code holds its storage (ClassData::reading): the list then
+// changes through its owner's calls (ObjectChildren.cpp), which leave that storage as it was.
 class ChildList {
  public:
   explicit ChildList(const FieldDescriptor* field) : field_(field) {}
@@ -205,28 +264,11 @@ class ChildList {
   std::size_t Count() const { return children_.Count(); }
   bool Empty() const { return children_.Empty(); }
   const PlacedList<ChildPlace>& Children() const { return children_; }
-
-  void Append(Object* child) { children_.Append(child); }
-  void ReserveOne() { children_.ReserveOne(); }
-  void Remove(Object* child) { children_.Remove(child); }
-  Object* const* Run() { return children_.Run(); }
-  std::vector<Object*> Take() { return children_.Take(); }
-  Object* TakeLast() { return children_.TakeLast(); }
-
-  // A reading that hands the run to a host (GetElementsByField's receiver) holds the storage;
-  // the first change while one is in progress hands it over to keeper, and the list goes on in a
-  // copy of it.
-  void Hold() { held_ = true; }
-  bool Held() const { return held_; }
-  void HandOver(std::vector<Object*>& keeper) {
-    children_.HandOver(keeper);
-    held_ = false;
-  }
+  PlacedList<ChildPlace>& Children() { return children_; }
 
  private:
   const FieldDescriptor* field_;
   PlacedList<ChildPlace> children_;
-  bool held_ = false;  // by a reading of the owner's children, while one is in progress
 };
 
 }  // namespace internal
@@ -246,14 +288,15 @@ class ClassData {
   Object* owner = nullptr;
   std::vector<Slot> slots;
   std::vector<internal::ChildList> children;  // one list per element field that holds a child
-  int readings = 0;  // of the children, handing runs of them to hosts, in progress
+  // The innermost reading of the children in progress, handing a run of them to host code; each
+  // holds the storage of its run, and the data (ObjectChildren.cpp).
+  internal::Reading* reading = nullptr;
   // Queued by a running destruction of children (it reads as having no owner until it goes);
-  // its destruction begun; its object gone while a reading held the data, which the last
+  // its destruction begun; its object gone while a reading held the data, which the outermost
   // reading then frees.
   bool queued = false;
   bool dying = false;
   bool released = false;
-  std::vector<std::vector<Object*>>* kept = nullptr;  // storage readings held, until none is left
   std::uint64_t attached = 0;  // children attached so far: the next one's ordinal
   // Where the object is filed in its owner's lists, and when it was attached there: ordinals give
   // the order of the owner's children across its fields, the order a document is walked in, and
@@ -316,14 +359,10 @@ class ClassData {
   ClassData() = default;
   ClassData(const ClassData&) = delete;
   ClassData& operator=(const ClassData&) = delete;
-  ~ClassData() { delete kept; }
 
-  // Readies the list for a change: readings in progress keep the storage they hold, which goes
-  // with a change once none is left.
-  internal::ChildList& Change(internal::ChildList& list) {
-    if (__builtin_expect((readings != 0) | (kept != nullptr), 0)) Changing(list);
-    return list;
-  }
+  // Where the list's storage goes when it would move or be freed while a reading in progress
+  // holds it (the outermost of those readings keeps it to its end); null when none holds it.
+  std::vector<Object*>* KeeperOf(const internal::ChildList& list) const;  // ObjectChildren.cpp
 
   // Every child, whatever its field and in no particular order.
   template <class Visit>
@@ -333,9 +372,6 @@ class ClassData {
 
   // Appends the children in the order they were attached, across the fields (ObjectChildren.cpp).
   void AppendInOrder(std::vector<Object*>& out) const;
-
- private:
-  void Changing(internal::ChildList& list);  // ObjectChildren.cpp
 };
 
 namespace internal {

@@ -39,6 +39,65 @@ Result NotTaken(const ClassInfo* ownerClass, const String& key, const ClassInfo*
                                           " does not take " + ClassName(childClass));
 }
 
+}  // namespace
+
+// A reading that hands the run of a list to host code: the run's storage stays as it was whatever
+// the host does with the list (the list's changes leave a held storage as it is, or hand it to
+// the outermost reading that holds it), and the owner's data stays whatever it does with the
+// owner. Readings of an object's children nest, the innermost on its data.
+class Reading {
+ public:
+  Reading(ClassData* data, const ChildList& list)
+      : data_(data), outer_(data->reading), storage_(list.Children().Storage()) {
+    data->reading = this;
+  }
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+  ~Reading() {
+    data_->reading = outer_;
+    if (__builtin_expect(outer_ == nullptr && data_->released, 0)) Free(data_);
+  }
+
+ private:
+  friend class kovra_api::ClassData;
+
+  // Out of line: the readings that end with the owner alive stay short.
+  __attribute__((noinline)) static void Free(ClassData* data) { delete data; }
+
+  ClassData* data_;
+  Reading* outer_;
+  const void* storage_;          // of the run handed out
+  std::vector<Object*> keeper_;  // that storage, once the list went on without it
+};
+
+namespace {
+
+// Whether a reading in progress may hold the object's lists: a list then only marks the holes
+// of what it loses.
+bool Read(const ClassData& data) { return __builtin_expect(data.reading != nullptr, 0); }
+
+// Makes room for one more child in the list, leaving a held storage as it was.
+void ReserveOne(ClassData& owner, ChildList& list) {
+  list.Children().ReserveOne(Read(owner) ? owner.KeeperOf(list) : nullptr);
+}
+
+// The list's children as one run; a held storage stays as it was (std::bad_alloc when the run
+// needs new storage and is refused it).
+Object* const* RunOf(ClassData& owner, ChildList& list) {
+  if (Read(owner)) {
+    if (std::vector<Object*>* keeper = owner.KeeperOf(list)) return list.Children().Run(*keeper);
+  }
+  return list.Children().Run();
+}
+
+// The list goes (it holds no child): a reading that holds its storage keeps it.
+void EraseList(ClassData& owner, ChildList* list) {
+  if (Read(owner)) {
+    if (std::vector<Object*>* keeper = owner.KeeperOf(*list)) list->Children().GiveStorage(*keeper);
+  }
+  owner.children.erase(owner.children.begin() + (list - owner.children.data()));
+}
+
 // Files the child last under the field, in a list that has room for it (spare, when the field
 // has none). Its ordinal places it after every earlier child of the owner, whatever their fields.
 void File(ClassData& owner, const FieldDescriptor* field, Object* child, ChildList& spare) {
@@ -47,11 +106,7 @@ void File(ClassData& owner, const FieldDescriptor* field, Object* child, ChildLi
   ClassData& data = *child->GetImplementation();
   data.filedUnder = field;
   data.ordinal = owner.attached++;
-  owner.Change(*list).Append(child);
-}
-
-void EraseList(ClassData& owner, const ChildList* list) {
-  owner.children.erase(owner.children.begin() + (list - owner.children.data()));
+  list->Children().Append(child);
 }
 
 // Takes the child out of its list, which goes with its last child.
@@ -59,7 +114,7 @@ void Unfile(ClassData& owner, Object* child) {
   ClassData& data = *child->GetImplementation();
   ChildList* list = owner.ListOf(data.filedUnder);
   data.filedUnder = nullptr;
-  owner.Change(*list).Remove(child);
+  list->Children().Remove(child, Read(owner));
   if (list->Empty()) EraseList(owner, list);
 }
 
@@ -76,121 +131,14 @@ void Detach(Object* child) {
   data->owner = nullptr;
 }
 
-// The field lists that destructions running on this thread have queued, the innermost first; the
-// objects of a destruction's pending list are known by their data (ClassData::pendingObject).
-struct Queue {
-  std::vector<Object*>* doomed;  // a destruction of one field's children
-  Queue* outer;
-};
-
-thread_local Queue* t_queues = nullptr;
-
-void Enqueue(ClassData& child) { child.queued = true; }
-
-// The object is about to go, and the destruction that queued it will not destroy it again: an
-// entry of a pending list keeps its data, with neither object nor storage, for the loop to free
-// (answers true: the object's destructor leaves its data), an entry of a field's list is cleared.
-bool Dequeue(Object* object) {
-  ClassData& data = *object->GetImplementation();
-  data.queued = false;
-  if (data.pendingObject == object) {
-    data.pendingObject = nullptr;
-    return true;
-  }
-  for (Queue* queue = t_queues; queue != nullptr; queue = queue->outer) {
-    for (Object*& entry : *queue->doomed) {
-      if (entry == object) {
-        entry = nullptr;
-        return false;
-      }
-    }
-  }
-  return false;
-}
-
 // An object's data goes with it, unless a reading of its children that host code interrupted
 // holds it: the reading frees it.
 void ReleaseData(ClassData* data) {
-  if (data->readings != 0) {
+  if (data->reading != nullptr) {
     data->released = true;
   } else {
     delete data;
   }
-}
-
-// A reading that hands the run of a list to host code: the run's storage is kept whatever the
-// host does with the list, and the data whatever it does with the owner.
-class Reading {
- public:
-  Reading(ClassData* data, ChildList& list) : data_(data) {
-    list.Hold();
-    ++data->readings;
-  }
-  Reading(const Reading&) = delete;
-  Reading& operator=(const Reading&) = delete;
-  ~Reading() {
-    if (__builtin_expect(--data_->readings == 0 && data_->released, 0)) Free(data_);
-  }
-
- private:
-  // Out of line: the readings that end with the owner alive stay short.
-  __attribute__((noinline)) static void Free(ClassData* data) { delete data; }
-
-  ClassData* data_;
-};
-
-// Each child is taken out of the list and the index before any is destroyed: nothing is deleted
-// twice, and their destructors see a document without them.
-void DestroyChildren(Object* owner, const FieldDescriptor* field) {
-  ClassData& data = *owner->GetImplementation();
-  ChildList* list = data.ListOf(field);
-  if (list == nullptr) return;
-  std::vector<Object*> doomed = data.Change(*list).Take();
-  EraseList(data, list);
-  for (Object* child : doomed) {
-    if (child == nullptr) continue;
-    IdsLeave(data.ids, child);
-    ClassData* childData = child->GetImplementation();
-    childData->owner = nullptr;
-    childData->filedUnder = nullptr;
-    Enqueue(*childData);
-  }
-  Queue queue{&doomed, t_queues};
-  t_queues = &queue;
-  for (Object*& child : doomed) {
-    Object* const next = child;
-    if (next == nullptr) continue;
-    child = nullptr;
-    next->GetImplementation()->queued = false;
-    delete next;
-  }
-  t_queues = queue.outer;
-}
-
-// A single element field holds one child: the earlier one is destroyed. Every block the filing
-// needs is taken first, so that once the child has left its owner nothing can fail: answers false,
-// with nothing changed, when one is refused. (The id index, if it cannot follow, goes.)
-bool Attach(Object* owner, const FieldInfo& info, Object* child) {
-  ClassData& data = *owner->GetImplementation();
-  ChildList spare(info.field);
-  try {
-    if (data.children.size() == data.children.capacity()) {
-      data.children.reserve(data.children.empty() ? 2 : 2 * data.children.size());
-    }
-    ChildList* list = data.ListOf(info.field);
-    const bool fresh = list == nullptr || info.shape == Shape::kElement ||
-                       child->GetImplementation()->owner == owner;
-    if (fresh) spare.ReserveOne();
-    if (list != nullptr) data.Change(*list).ReserveOne();  // a reading may hold its storage
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  Detach(child);
-  if (info.shape == Shape::kElement) DestroyChildren(owner, info.field);
-  File(data, info.field, child, spare);
-  child->GetImplementation()->owner = owner;
-  IdsJoin(data.ids, child);
-  return true;
 }
 
 // What a destruction of children has still to do, the next first: destroy an object, or free
@@ -214,31 +162,14 @@ struct PendingList {
   }
 };
 
-// Takes every child out, leaves them without an owner and puts them on the pending list of a
-// destruction, the first attached first (the next to go): the last attached goes on first.
-void TakeChildren(ClassData& data, PendingList& pending) {
-  for (ChildList& list : data.children) data.Change(list);
-  for (;;) {
-    ChildList* latest = nullptr;
-    std::uint64_t latestOrdinal = 0;
-    for (ChildList& list : data.children) {
-      const internal::PlacedList<internal::ChildPlace>& children = list.Children();
-      if (children.End() == children.Begin()) continue;
-      const std::uint64_t ordinal = children.KeyAt(children.End() - 1);
-      if (latest == nullptr || ordinal > latestOrdinal) {
-        latest = &list;
-        latestOrdinal = ordinal;
-      }
-    }
-    if (latest == nullptr) break;
-    Object* child = latest->TakeLast();
-    ClassData* childData = child->GetImplementation();
-    childData->owner = nullptr;
-    childData->filedUnder = nullptr;
-    Enqueue(*childData);
-    pending.Push(*childData, child, nullptr);
-  }
-  data.children.clear();
+// The child leaves its owner for the pending list of a destruction: queued, it reads as having no
+// owner until it goes.
+void Enqueue(Object* child, PendingList& pending) {
+  ClassData& data = *child->GetImplementation();
+  data.owner = nullptr;
+  data.filedUnder = nullptr;
+  data.queued = true;
+  pending.Push(data, child, nullptr);
 }
 
 // A destruction of children in progress on this thread: what it has still to do, how many
@@ -258,27 +189,16 @@ thread_local Destruction* t_destruction = nullptr;
 // is destroyed. Below it the depth of a tree costs no more stack.
 constexpr int kNestedDestructions = 64;
 
-// Destroys the children of a dying object in the order a recursive destruction takes: each child
-// before its own children, and its subtree before the next child. Down to kNestedDestructions
-// each child is deleted, and destroys its own children in a destruction of its own. Below, a
-// child that the loop destroys hands its own children back to the loop instead of destroying them
-// in its destructor; its storage and its data are released after its subtree, so that a
+// Destroys what the destruction has pending, the next first. Down to kNestedDestructions each
+// object is deleted, and destroys its own children in a destruction of its own. Below, an object
+// that the loop destroys hands its own children back to the loop instead of destroying them in
+// its destructor; its storage and its data are released after its subtree, so that a
 // descendant's destructor may still read the objects above it. An object that a destructor
 // destroys on the way is not the loop's: it runs a destruction of its own, and goes whole there
-// and then. Answers whether the running loop took the dying object's data over (the destructor
-// then leaves it).
-bool DestroyChildrenOf(const Object* dying, ClassData& data) {
-  if (data.children.empty()) return false;
-  Destruction* running = t_destruction;
-  if (running != nullptr && running->current == dying) {
-    running->pending.Push(data, nullptr, running->storage);
-    running->storage = nullptr;
-    TakeChildren(data, running->pending);
-    return true;
-  }
-  Destruction destruction;
+// and then.
+void Run(Destruction& destruction) {
+  Destruction* const running = t_destruction;
   if (running != nullptr) destruction.depth = running->depth + 1;
-  TakeChildren(data, destruction.pending);
   t_destruction = &destruction;
   while (!destruction.pending.Empty()) {
     ClassData& next = destruction.pending.Pop();
@@ -306,6 +226,89 @@ bool DestroyChildrenOf(const Object* dying, ClassData& data) {
     }
   }
   t_destruction = running;
+}
+
+// Destroys the children under the field, in their order. Each is taken out of the list and the
+// index before any is destroyed: nothing is deleted twice, and their destructors see a document
+// without them.
+void DestroyChildren(Object* owner, const FieldDescriptor* field) {
+  ClassData& data = *owner->GetImplementation();
+  ChildList* list = data.ListOf(field);
+  if (list == nullptr) return;
+  Destruction destruction;
+  while (Object* child = list->Children().TakeLast()) {  // the first taken out goes last
+    IdsLeave(data.ids, child);
+    Enqueue(child, destruction.pending);
+  }
+  EraseList(data, list);
+  Run(destruction);
+}
+
+// A single element field holds one child: the earlier one is destroyed. Every block the filing
+// needs is taken first, so that once the child has left its owner nothing can fail: answers false,
+// with nothing changed, when one is refused. (The id index, if it cannot follow, goes.)
+bool Attach(Object* owner, const FieldInfo& info, Object* child) {
+  ClassData& data = *owner->GetImplementation();
+  ChildList spare(info.field);
+  try {
+    if (data.children.size() == data.children.capacity()) {
+      data.children.reserve(data.children.empty() ? 2 : 2 * data.children.size());
+    }
+    ChildList* list = data.ListOf(info.field);
+    const bool fresh = list == nullptr || info.shape == Shape::kElement ||
+                       child->GetImplementation()->owner == owner;
+    if (fresh) spare.Children().ReserveOne();
+    if (list != nullptr) ReserveOne(data, *list);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  Detach(child);
+  if (info.shape == Shape::kElement) DestroyChildren(owner, info.field);
+  File(data, info.field, child, spare);
+  child->GetImplementation()->owner = owner;
+  IdsJoin(data.ids, child);
+  return true;
+}
+
+// Takes every child out and puts them on the pending list of a destruction, the first attached
+// first (the next to go): the last attached goes on first. The lists go, a storage that a reading
+// holds to that reading.
+void TakeChildren(ClassData& data, PendingList& pending) {
+  for (ChildList& list : data.children) list.Children().TrimBack();
+  for (;;) {
+    ChildList* latest = nullptr;
+    std::uint64_t latestOrdinal = 0;
+    for (ChildList& list : data.children) {
+      const internal::PlacedList<internal::ChildPlace>& children = list.Children();
+      if (children.End() == children.Begin()) continue;
+      const std::uint64_t ordinal = children.KeyAt(children.End() - 1);
+      if (latest == nullptr || ordinal > latestOrdinal) {
+        latest = &list;
+        latestOrdinal = ordinal;
+      }
+    }
+    if (latest == nullptr) break;
+    Enqueue(latest->Children().TakeLast(), pending);
+  }
+  while (!data.children.empty()) EraseList(data, &data.children.back());
+}
+
+// Destroys the children of a dying object in the order a recursive destruction takes: each child
+// before its own children, and its subtree before the next child. A child that the running loop
+// destroys in two steps (below kNestedDestructions) hands its children to that loop. Answers
+// whether the running loop took the dying object's data over (the destructor then leaves it).
+bool DestroyChildrenOf(const Object* dying, ClassData& data) {
+  if (data.children.empty()) return false;
+  Destruction* running = t_destruction;
+  if (running != nullptr && running->current == dying) {
+    running->pending.Push(data, nullptr, running->storage);
+    running->storage = nullptr;
+    TakeChildren(data, running->pending);
+    return true;
+  }
+  Destruction destruction;
+  TakeChildren(data, destruction.pending);
+  Run(destruction);
   return false;
 }
 
@@ -419,25 +422,26 @@ void ClassData::AppendInOrder(std::vector<Object*>& out) const {
   }
 }
 
-// The storage of a list that readings hold is kept by the object until none is left, and the list
-// goes on in a copy. (A list read before, in a reading that has ended, may still count as held:
-// it then hands a copy over once more than it needs to.)
-void ClassData::Changing(ChildList& list) {
-  if (readings == 0) {
-    delete kept;
-    kept = nullptr;
-  } else if (list.Held()) {
-    if (kept == nullptr) kept = new std::vector<std::vector<Object*>>;
-    list.HandOver(kept->emplace_back());
+// A storage that the list no longer holds is kept by no reading: a reading's storage, once it went
+// to a keeper, is never a list's again.
+std::vector<Object*>* ClassData::KeeperOf(const ChildList& list) const {
+  const void* storage = list.Children().Storage();
+  std::vector<Object*>* keeper = nullptr;
+  for (internal::Reading* held = reading; held != nullptr; held = held->outer_) {
+    if (held->storage_ == storage) keeper = &held->keeper_;
   }
+  return storage != nullptr ? keeper : nullptr;
 }
 
 // Leaves the owner first, then destroys the children, each taken out before it is destroyed.
-// An object that a running destruction queued goes now, and leaves the queue.
 // An object that a destruction has queued and a destructor deletes first leaves its data to that
-// destruction's pending list, which it is an entry of.
+// destruction's pending list, which it is an entry of (with neither object nor storage now).
 Object::~Object() {
-  const bool pendingEntry = data_->queued && internal::Dequeue(this);
+  const bool pendingEntry = data_->queued;
+  if (pendingEntry) {
+    data_->queued = false;
+    data_->pendingObject = nullptr;
+  }
   data_->dying = true;
   internal::ReleaseHandles(this);
   internal::Detach(this);
@@ -529,8 +533,9 @@ Result Object::AddElement(const String& elementClass, const String& key, Object*
   return Result(kovraErrorOutOfMemory);
 }
 
-// Only the log line and the lookup can be refused a block (the array's Append answers its count):
-// the try covers them alone, which keeps the read as short as it was.
+// Only the log line, the lookup and a run that needs new storage (a reading in progress holds the
+// list's) can be refused a block (the array's Append answers its count): the tries cover them
+// alone, which keeps the read as short as it was.
 Result Object::GetElementsByField(const String& key, Array<Object*>& children) const {
   Result result;
   const FieldInfo* info = nullptr;
@@ -547,7 +552,12 @@ Result Object::GetElementsByField(const String& key, Array<Object*>& children) c
     // the owner's data outlives the call (the host may delete the owner).
     ClassData* const data = data_;
     const int count = static_cast<int>(list->Count());
-    Object* const* run = list->Run();
+    Object* const* run = nullptr;
+    try {
+      run = internal::RunOf(*data, *list);
+    } catch (const std::bad_alloc&) {
+      return Result(kovraErrorOutOfMemory);
+    }
     internal::Reading reading(data, *list);
     if (children.Append(count, run) != count) {
       internal::Empty(children);
@@ -575,7 +585,7 @@ Result Object::GetElementsByField(const String& key, ElementReceiver receive, vo
       // The receiver may add or delete children under the key: the run it is given stays as it
       // was.
       const int count = static_cast<int>(list->Count());
-      Object* const* run = list->Run();
+      Object* const* run = internal::RunOf(*data_, *list);
       internal::Reading reading(data_, *list);
       receive(context, count, run);
     }

@@ -8,6 +8,7 @@
 #include <kovra60/LibraryClasses.h>
 #include <kovra_api/kovra_api.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -404,6 +405,79 @@ int ReadThroughReceiver(long nth) {
   return Outcome(result.Ok(), read == nodes, read.empty());
 }
 
+// A receiver that changes the list it reads, in an indexed document: it deletes a child (always
+// done), reads the list again (its new storage may be refused), moves a child to another owner
+// (may be refused) and deletes the rest (always done). The run it was given stays as it was
+// throughout, and the document ends with none of them.
+struct ChangingReceiver {
+  Node* root;
+  Node* other;
+  std::vector<Object*> given;
+  bool moved = false;
+  bool wrong = false;
+
+  static void Receive(void* context, int count, Object* const* run) {
+    auto& self = *static_cast<ChangingReceiver*>(context);
+    self.given.assign(run, run + count);
+    const auto same = [&] { return std::equal(self.given.begin(), self.given.end(), run); };
+    if (count != 4 || !self.root->DeleteElement(run[1]).Ok() || !same()) {
+      self.wrong = true;
+      return;
+    }
+    Array<Object*> again;  // (the receiver itself asks for no block: any refused is the library's)
+    const bool read = self.root->GetElementsByField("A", again).Ok();
+    const Object* const* seen = again.GetStorage();
+    const bool left =
+        read ? again.GetCount() == 3 && seen[0] == run[0] && seen[1] == run[2] && seen[2] == run[3]
+             : again.GetCount() == 0;
+    self.moved = run[2]->SetOwner(self.other, "A").Ok();
+    self.wrong = !left || !same() || !self.root->DeleteElementsByField("A").Ok() || !same();
+  }
+};
+
+int ChangeWhileRead(long nth) {
+  const int live = Node::live;
+  Node* root = Document("", true);
+  ChangingReceiver receiver{root, new Node, {}};
+  receiver.given.reserve(4);
+  sweep::Refusal refusal(nth);
+  const Result result = root->GetElementsByField("A", &ChangingReceiver::Receive, &receiver);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  if (receiver.wrong || !IndexAgrees(*root)) return sweep::kWrong;
+  if (!result.Ok()) return receiver.given.empty() ? sweep::kError : sweep::kWrong;
+  const bool whole = Children(*root, "A").empty() &&
+                     Children(*receiver.other, "A").size() == (receiver.moved ? 1u : 0u) &&
+                     Node::live == live + 2 + (receiver.moved ? 1 : 0);
+  return whole ? sweep::kDone : sweep::kWrong;
+}
+
+// A receiver that deletes the owner whose children it reads (an indexed document, a handle on a
+// child): always done, and the run stays readable as it was to the end of the call.
+int DeleteOwnerWhileRead(long nth) {
+  const int live = Node::live;
+  Node* root = Document("", true);
+  const Handle handle(Children(*root, "A")[2]);
+  struct Context {
+    Node* root;
+    bool same = false;
+  } context{root};
+  auto receive = [](void* c, int count, Object* const* run) {
+    auto& self = *static_cast<Context*>(c);
+    Object* given[4];
+    if (count != 4) return;
+    std::copy(run, run + count, given);
+    delete self.root;
+    self.same = std::equal(given, given + count, run);
+  };
+  sweep::Refusal refusal(nth);
+  const Result result = root->GetElementsByField("A", receive, &context);
+  if (!refusal.Reached()) return sweep::kNotReached;
+  if (!result.Ok()) return sweep::kError;  // refused before the receiver: the document stays
+  const bool gone = context.same && Node::live == live && handle.GetObject() == nullptr &&
+                    std::string(Reference(handle).GetString()) == Id("twice");
+  return gone ? sweep::kDone : sweep::kWrong;
+}
+
 // A handle taken on a new object: it reads the object, or (its link refused) no object.
 int HandleNew(long nth) {
   auto* node = new Node;
@@ -485,6 +559,8 @@ int main(int argc, char** argv) {
       {"child of a class first made added", AddFresh},
       {"presence tests", Presence},
       {"children read through a receiver", ReadThroughReceiver},
+      {"children changed while a receiver reads them", ChangeWhileRead},
+      {"owner deleted while a receiver reads its children", DeleteOwnerWhileRead},
       {"handle on a new object", HandleNew},
       {"registry read", Registry},
       {"indexed children deleted by key", DeleteByKey},
