@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -143,9 +144,12 @@ class PlacedList {
     return object;
   }
 
-  // The storage, to tell whether a reading holds it; and the storage handed to keeper, the list
-  // left empty.
-  const void* Storage() const { return objects_.data(); }
+  // Whether a run handed out lies in the list's storage; and the storage handed to keeper, the
+  // list left empty.
+  bool Holds(Object* const* run) const {
+    return std::less_equal<>()(objects_.data(), run) &&
+           std::less<>()(run, objects_.data() + objects_.capacity());
+  }
   void GiveStorage(std::vector<Object*>& keeper) {
     keeper = std::move(objects_);
     *this = PlacedList();
@@ -292,11 +296,9 @@ class ClassData {
   // holds the storage of its run, and the data (ObjectChildren.cpp).
   internal::Reading* reading = nullptr;
   // Queued by a running destruction of children (it reads as having no owner until it goes);
-  // its destruction begun; its object gone while a reading held the data, which the outermost
-  // reading then frees.
+  // its destruction begun.
   bool queued = false;
   bool dying = false;
-  bool released = false;
   std::uint64_t attached = 0;  // children attached so far: the next one's ordinal
   // Where the object is filed in its owner's lists, and when it was attached there: ordinals give
   // the order of the owner's children across its fields, the order a document is walked in, and
@@ -359,10 +361,6 @@ class ClassData {
   ClassData() = default;
   ClassData(const ClassData&) = delete;
   ClassData& operator=(const ClassData&) = delete;
-
-  // Where the list's storage goes when it would move or be freed while a reading in progress
-  // holds it (the outermost of those readings keeps it to its end); null when none holds it.
-  std::vector<Object*>* KeeperOf(const internal::ChildList& list) const;  // ObjectChildren.cpp
 
   // Every child, whatever its field and in no particular order.
   template <class Visit>

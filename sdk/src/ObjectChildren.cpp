@@ -44,30 +44,61 @@ Result NotTaken(const ClassInfo* ownerClass, const String& key, const ClassInfo*
 // A reading that hands the run of a list to host code: the run's storage stays as it was whatever
 // the host does with the list (the list's changes leave a held storage as it is, or hand it to
 // the outermost reading that holds it), and the owner's data stays whatever it does with the
-// owner. Readings of an object's children nest, the innermost on its data.
+// owner (the outermost reading frees data released meanwhile). Readings of an object's children
+// nest, the innermost on its data. What a reading ends with is rare, and kept out of line.
 class Reading {
  public:
-  Reading(ClassData* data, const ChildList& list)
-      : data_(data), outer_(data->reading), storage_(list.Children().Storage()) {
+  Reading(ClassData* data, Object* const* run) : data_(data), outer_(data->reading), run_(run) {
     data->reading = this;
   }
   Reading(const Reading&) = delete;
   Reading& operator=(const Reading&) = delete;
   ~Reading() {
     data_->reading = outer_;
-    if (__builtin_expect(outer_ == nullptr && data_->released, 0)) Free(data_);
+    if (__builtin_expect(ends_ != 0, 0)) End();
+  }
+
+  // Where the list's storage goes when it would move or be freed while a reading in progress
+  // holds it: to the outermost of those readings, which keeps it to its end; null when none holds
+  // it. (A storage once handed over is never a list's again: no other reading's run lies in one.)
+  static std::vector<Object*>* KeeperOf(const ClassData& owner, const ChildList& list) {
+    Reading* holder = nullptr;
+    for (Reading* held = owner.reading; held != nullptr; held = held->outer_) {
+      if (list.Children().Holds(held->run_)) holder = held;
+    }
+    return holder != nullptr ? &holder->Keeper() : nullptr;
+  }
+
+  // The object's data goes with it, unless a reading holds it: the outermost then frees it.
+  static bool Release(ClassData* data) {
+    Reading* outermost = data->reading;
+    if (outermost == nullptr) return false;
+    while (outermost->outer_ != nullptr) outermost = outermost->outer_;
+    outermost->ends_ |= kFrees;
+    return true;
   }
 
  private:
-  friend class kovra_api::ClassData;
+  enum : unsigned char { kKeeps = 1, kFrees = 2 };
 
-  // Out of line: the readings that end with the owner alive stay short.
-  __attribute__((noinline)) static void Free(ClassData* data) { delete data; }
+  std::vector<Object*>& Keeper() {
+    if ((ends_ & kKeeps) == 0) {
+      new (keeper_) std::vector<Object*>();
+      ends_ |= kKeeps;
+    }
+    return *std::launder(reinterpret_cast<std::vector<Object*>*>(keeper_));
+  }
+
+  __attribute__((noinline)) void End() {
+    if ((ends_ & kKeeps) != 0) Keeper().~vector();
+    if ((ends_ & kFrees) != 0) delete data_;
+  }
 
   ClassData* data_;
   Reading* outer_;
-  const void* storage_;          // of the run handed out
-  std::vector<Object*> keeper_;  // that storage, once the list went on without it
+  Object* const* run_;      // the run handed out
+  unsigned char ends_ = 0;  // what the reading's end does: free a kept storage, the data
+  alignas(std::vector<Object*>) unsigned char keeper_[sizeof(std::vector<Object*>)];
 };
 
 namespace {
@@ -78,22 +109,33 @@ bool Read(const ClassData& data) { return __builtin_expect(data.reading != nullp
 
 // Makes room for one more child in the list, leaving a held storage as it was.
 void ReserveOne(ClassData& owner, ChildList& list) {
-  list.Children().ReserveOne(Read(owner) ? owner.KeeperOf(list) : nullptr);
+  list.Children().ReserveOne(Read(owner) ? Reading::KeeperOf(owner, list) : nullptr);
 }
 
-// The list's children as one run; a held storage stays as it was (std::bad_alloc when the run
-// needs new storage and is refused it).
-Object* const* RunOf(ClassData& owner, ChildList& list) {
-  if (Read(owner)) {
-    if (std::vector<Object*>* keeper = owner.KeeperOf(list)) return list.Children().Run(*keeper);
+// The run of a list that a reading in progress may hold: null when it needs new storage and is
+// refused it. Out of line: the reads that no reading holds stay short.
+__attribute__((noinline)) Object* const* HeldRun(ClassData& owner, ChildList& list) noexcept {
+  std::vector<Object*>* keeper = Reading::KeeperOf(owner, list);
+  if (keeper == nullptr) return list.Children().Run();
+  try {
+    return list.Children().Run(*keeper);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
+}
+
+// The list's children as one run; a held storage stays as it was (null when the run needs new
+// storage and is refused it).
+inline Object* const* RunOf(ClassData& owner, ChildList& list) {
+  if (Read(owner)) return HeldRun(owner, list);
   return list.Children().Run();
 }
 
 // The list goes (it holds no child): a reading that holds its storage keeps it.
 void EraseList(ClassData& owner, ChildList* list) {
   if (Read(owner)) {
-    if (std::vector<Object*>* keeper = owner.KeeperOf(*list)) list->Children().GiveStorage(*keeper);
+    std::vector<Object*>* keeper = Reading::KeeperOf(owner, *list);
+    if (keeper != nullptr) list->Children().GiveStorage(*keeper);
   }
   owner.children.erase(owner.children.begin() + (list - owner.children.data()));
 }
@@ -134,11 +176,7 @@ void Detach(Object* child) {
 // An object's data goes with it, unless a reading of its children that host code interrupted
 // holds it: the reading frees it.
 void ReleaseData(ClassData* data) {
-  if (data->reading != nullptr) {
-    data->released = true;
-  } else {
-    delete data;
-  }
+  if (!Reading::Release(data)) delete data;
 }
 
 // What a destruction of children has still to do, the next first: destroy an object, or free
@@ -422,17 +460,6 @@ void ClassData::AppendInOrder(std::vector<Object*>& out) const {
   }
 }
 
-// A storage that the list no longer holds is kept by no reading: a reading's storage, once it went
-// to a keeper, is never a list's again.
-std::vector<Object*>* ClassData::KeeperOf(const ChildList& list) const {
-  const void* storage = list.Children().Storage();
-  std::vector<Object*>* keeper = nullptr;
-  for (internal::Reading* held = reading; held != nullptr; held = held->outer_) {
-    if (held->storage_ == storage) keeper = &held->keeper_;
-  }
-  return storage != nullptr ? keeper : nullptr;
-}
-
 // Leaves the owner first, then destroys the children, each taken out before it is destroyed.
 // An object that a destruction has queued and a destructor deletes first leaves its data to that
 // destruction's pending list, which it is an entry of (with neither object nor storage now).
@@ -533,9 +560,9 @@ Result Object::AddElement(const String& elementClass, const String& key, Object*
   return Result(kovraErrorOutOfMemory);
 }
 
-// Only the log line, the lookup and a run that needs new storage (a reading in progress holds the
-// list's) can be refused a block (the array's Append answers its count): the tries cover them
-// alone, which keeps the read as short as it was.
+// Only the log line and the lookup can be refused a block (the array's Append answers its count,
+// a run that needs new storage because a reading in progress holds the list's is null without
+// it): the try covers them alone, which keeps the read as short as it was.
 Result Object::GetElementsByField(const String& key, Array<Object*>& children) const {
   Result result;
   const FieldInfo* info = nullptr;
@@ -552,14 +579,9 @@ Result Object::GetElementsByField(const String& key, Array<Object*>& children) c
     // the owner's data outlives the call (the host may delete the owner).
     ClassData* const data = data_;
     const int count = static_cast<int>(list->Count());
-    Object* const* run = nullptr;
-    try {
-      run = internal::RunOf(*data, *list);
-    } catch (const std::bad_alloc&) {
-      return Result(kovraErrorOutOfMemory);
-    }
-    internal::Reading reading(data, *list);
-    if (children.Append(count, run) != count) {
+    Object* const* run = internal::RunOf(*data, *list);
+    internal::Reading reading(data, run);
+    if (run == nullptr || children.Append(count, run) != count) {
       internal::Empty(children);
       result = internal::NoMemory(*data->cls, key);
     }
@@ -586,7 +608,8 @@ Result Object::GetElementsByField(const String& key, ElementReceiver receive, vo
       // was.
       const int count = static_cast<int>(list->Count());
       Object* const* run = internal::RunOf(*data_, *list);
-      internal::Reading reading(data_, *list);
+      if (run == nullptr) throw std::bad_alloc();
+      internal::Reading reading(data_, run);
       receive(context, count, run);
     }
   } catch (const std::bad_alloc&) {
