@@ -210,6 +210,7 @@ short Registry::NextFreeId() const {
 }
 
 void Registry::Reserve(short id) {
+  RoomForOne(reserved);
   if (static_cast<std::size_t>(id) >= byId.size()) byId.resize(id + 1, nullptr);
   reserved.push_back(id);
 }
@@ -218,20 +219,30 @@ ClassInfo* Registry::Add(ClassDescriptor* descriptor) {
   return Add(descriptor, QualifiedName(*descriptor));
 }
 
+// The blocks first: the class's entry (unless a retired class of its name comes back), room in
+// classes and byId, and byName's node, whose insertion changes nothing when it throws.
 ClassInfo* Registry::Add(ClassDescriptor* descriptor, std::u16string qualified) {
-  const auto revived = std::find_if(retired.begin(), retired.end(),
-                                    [&](const auto& info) { return info->qualified == qualified; });
-  if (revived != retired.end()) {
-    (*revived)->Revive(descriptor);
-    classes.push_back(std::move(*revived));
-    retired.erase(revived);
-  } else {
-    classes.push_back(std::make_unique<ClassInfo>(descriptor, std::move(qualified)));
+  ClassInfo** revived = &retired;
+  while (*revived != nullptr && (*revived)->qualified != qualified) {
+    revived = &(*revived)->nextRetired_;
   }
-  ClassInfo* info = classes.back().get();
-  byName.emplace(info->qualified, info);
+  std::unique_ptr<ClassInfo> made;
+  if (*revived == nullptr) made = std::make_unique<ClassInfo>(nullptr, std::move(qualified));
+  ClassInfo* info = made != nullptr ? made.get() : *revived;
+  RoomForOne(classes);
   const short id = descriptor->GetId();
   if (static_cast<std::size_t>(id) >= byId.size()) byId.resize(id + 1, nullptr);
+  byName.emplace(info->qualified, info);
+
+  if (made != nullptr) {
+    info->descriptor = descriptor;
+  } else {
+    *revived = info->nextRetired_;
+    info->nextRetired_ = nullptr;
+    info->Revive(descriptor);
+    made.reset(info);
+  }
+  classes.push_back(std::move(made));
   if (id > 0 && byId[id] == nullptr) ++ids;
   byId[id] = info;
   std::size_t kept = 0;
@@ -253,12 +264,14 @@ void Registry::Remove(const ClassDescriptor* descriptor) {
     }
     for (const auto& other : classes) other->Removed(**it);
     waiting.erase(std::remove(waiting.begin(), waiting.end(), it->get()), waiting.end());
-    (*it)->Drop();
-    delete (*it)->descriptor;
-    (*it)->descriptor = nullptr;
-    (*it)->retired_ = true;
-    retired.push_back(std::move(*it));
+    ClassInfo* info = it->release();
     classes.erase(it);
+    info->Drop();
+    delete info->descriptor;
+    info->descriptor = nullptr;
+    info->retired_ = true;
+    info->nextRetired_ = retired;
+    retired = info;
     return;
   }
 }
