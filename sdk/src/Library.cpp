@@ -17,10 +17,17 @@
 namespace kovra_api {
 namespace {
 
+// The narrow text for a message. Its block refused, the string gives "": that is a refusal here.
+std::string Narrowed(const String& text) {
+  const char* narrow = text;
+  if (*narrow == '\0' && text.GetLength() != 0) throw std::bad_alloc();
+  return narrow;
+}
+
 std::string Label(const ClassDescriptor& descriptor) {
   if (descriptor.GetName().IsEmpty()) return "(unnamed)";
-  if (descriptor.GetNamespaceURI().IsEmpty()) return internal::Narrow(descriptor.GetName());
-  return internal::Narrow(descriptor.GetQualifiedName());
+  if (descriptor.GetNamespaceURI().IsEmpty()) return Narrowed(descriptor.GetName());
+  return Narrowed(descriptor.GetNamespaceURI()) + ":" + Narrowed(descriptor.GetName());
 }
 
 // Why a field's kind takes no value form, or "".
@@ -30,7 +37,7 @@ std::string UnknownKinds(const ClassDescriptor& descriptor) {
     const FieldDescriptor& field = descriptor.GetField(i);
     if (internal::ShapeOf(field) != internal::Shape::kNone) continue;
     why += why.empty() ? "" : ", ";
-    why += "field \"" + internal::Narrow(field.GetName()) + "\" has kind " +
+    why += "field \"" + Narrowed(field.GetName()) + "\" has kind " +
            std::to_string(field.GetKind()) + ", which is no field kind";
   }
   return why;
@@ -90,7 +97,7 @@ int Refusal(const ClassDescriptor& descriptor, int described, bool lost, short i
   }
   if (ClosesACycle(descriptor, qualified)) {
     why = "class " + Label(descriptor) + " was refused: its base " +
-          internal::Narrow(descriptor.GetBaseClass()) + " leads back to it";
+          Narrowed(descriptor.GetBaseClass()) + " leads back to it";
     return kovraErrorBadRegistration;
   }
   return 0;
@@ -200,8 +207,12 @@ Result Library::Initialize() {
       }
       // A descriptor that met problems is registered all the same; the result tells them.
       if (!descriptor->facts_->problems.empty()) {
-        const std::string text =
-            "class " + Label(*descriptor) + ": " + internal::Narrow(descriptor->GetProblems());
+        std::string text = "class " + Label(*descriptor) + ": ";
+        for (const std::string& problem : descriptor->facts_->problems) {
+          text += problem;
+          text += "; ";
+        }
+        text.resize(text.size() - 2);
         if (!Filed(result, kovraErrorBadRegistration, text)) throw std::bad_alloc();
       }
       registry.Add(descriptor.get(), std::move(qualified));

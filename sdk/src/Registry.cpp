@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "Text.h"
 #include "kovra_api/Constants.h"
@@ -298,8 +299,10 @@ Object* Make(const ClassInfo& cls) {
 
 bool Making() { return t_making != 0; }
 
+// Built in place: the first call may come from a host whose memory ran out already.
 Registry& TheRegistry() {
-  static Registry* registry = new Registry;
+  alignas(Registry) static unsigned char storage[sizeof(Registry)];
+  static Registry* registry = new (storage) Registry;
   return *registry;
 }
 
