@@ -146,23 +146,26 @@ void ClassInfo::IndexFields(Tables& t) {
 
 // Threads making their first lookups at once each build tables: the first ones published stay,
 // the others are discarded. A reader acquires the pointer, so it sees the tables whole.
+// Tables that wait for a base are listed before they are published: a listing refused its block
+// publishes nothing (the next use builds them again), never tables that a base registered later
+// would not drop. A class listed whose tables another thread published drops out of the list at
+// the next registration.
 const ClassInfo::Tables& ClassInfo::Publish(std::unique_ptr<Tables> built) const {
+  if (!built->unresolved.empty()) ListAsWaiting();
   const Tables* published = nullptr;
   if (!tables_.compare_exchange_strong(published, built.get(), std::memory_order_acq_rel,
                                        std::memory_order_acquire)) {
     return *published;
   }
-  const Tables& t = *built.release();
-  if (!t.unresolved.empty()) ListAsWaiting();
-  return t;
+  return *built.release();
 }
 
 void ClassInfo::ListAsWaiting() const {
   Registry& registry = TheRegistry();
   const std::lock_guard<std::mutex> lock(registry.waitingLock);
   if (waiting_) return;
-  waiting_ = true;
   registry.waiting.push_back(this);
+  waiting_ = true;
 }
 
 // Only while no other thread uses the library, as every change of the registry.

@@ -301,6 +301,24 @@ int LateClass(long nth) {
   return LateWhole(id, count, *derived) ? sweep::kError : sweep::kWrong;
 }
 
+// Derived's first use, while its base Late is not registered yet: the lookup tables it builds
+// wait for Late (or, refused a block, are not kept), and once Late is registered Derived's lookups
+// reach Late's fields.
+int FirstUseBeforeBase(long nth) {
+  Object* derived = Library::CreateObject(String(URI ":Derived"));
+  if (derived == nullptr) return sweep::kWrong;
+  int found = 0;
+  {
+    sweep::Refusal refusal(nth);
+    found = derived->HasField("text", kovra_api::kovraLookupAttribute);
+    if (!refusal.Reached()) return sweep::kNotReached;
+  }
+  if (found != 0) return sweep::kWrong;  // "text" is Late's
+  new LinkNode(&DescribeLate, 0);
+  if (!Library::Initialize().Ok()) return sweep::kWrong;
+  return derived->SetAttributeValue("text", String("two")).Ok() ? sweep::kDone : sweep::kWrong;
+}
+
 const std::string kThrownText =
     "class " URI ":Thrower was refused: its descriptor initializer threw: " + std::string(kThrown);
 
@@ -442,6 +460,11 @@ int main() {
       }
       if (everyLater) {
         sound = Sound(sweep::Sweep("a class removed", Removal, everyLater, throwingToo)) && sound;
+      }
+      if (throwingToo) {  // the lookup tables' blocks are the throwing form's
+        sound = Sound(sweep::Sweep("a class first used before its base is registered",
+                                   FirstUseBeforeBase, everyLater, throwingToo)) &&
+                sound;
       }
     }
   }
