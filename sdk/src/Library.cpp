@@ -17,10 +17,17 @@
 namespace kovra_api {
 namespace {
 
+// The narrow text for a message. Its block refused, the string gives "": that is a refusal here.
+std::string Narrowed(const String& text) {
+  const char* narrow = text;
+  if (*narrow == '\0' && text.GetLength() != 0) throw std::bad_alloc();
+  return narrow;
+}
+
 std::string Label(const ClassDescriptor& descriptor) {
   if (descriptor.GetName().IsEmpty()) return "(unnamed)";
-  if (descriptor.GetNamespaceURI().IsEmpty()) return internal::Narrow(descriptor.GetName());
-  return internal::Narrow(descriptor.GetQualifiedName());
+  if (descriptor.GetNamespaceURI().IsEmpty()) return Narrowed(descriptor.GetName());
+  return Narrowed(descriptor.GetNamespaceURI()) + ":" + Narrowed(descriptor.GetName());
 }
 
 // Why a field's kind takes no value form, or "".
@@ -30,7 +37,7 @@ std::string UnknownKinds(const ClassDescriptor& descriptor) {
     const FieldDescriptor& field = descriptor.GetField(i);
     if (internal::ShapeOf(field) != internal::Shape::kNone) continue;
     why += why.empty() ? "" : ", ";
-    why += "field \"" + internal::Narrow(field.GetName()) + "\" has kind " +
+    why += "field \"" + Narrowed(field.GetName()) + "\" has kind " +
            std::to_string(field.GetKind()) + ", which is no field kind";
   }
   return why;
@@ -52,18 +59,15 @@ bool ClosesACycle(const ClassDescriptor& descriptor, std::u16string_view qualifi
 }
 
 // Why a described class cannot be registered, or 0; an accepted class gets its qualified name.
-// The texts are built only for a refusal.
+// The texts are built only for a refusal. A class whose description lost a block is refused for
+// memory before anything else is asked: the rest of its facts may be missing for that reason.
 int Refusal(const ClassDescriptor& descriptor, int described, bool lost, short id, std::string& why,
             std::u16string& qualified) {
+  if (lost) return kovraErrorOutOfMemory;
   if (described == 0) {
     if (why.empty()) why = "its descriptor initializer failed";
     why = "class " + Label(descriptor) + " was refused: " + why;
     return kovraErrorBadRegistration;
-  }
-  if (lost) {
-    why =
-        "class " + Label(descriptor) + " was refused: the allocator refused a block for its texts";
-    return kovraErrorOutOfMemory;
   }
   if (descriptor.GetName().IsEmpty()) {
     why = "a class without a name was refused";
@@ -93,19 +97,22 @@ int Refusal(const ClassDescriptor& descriptor, int described, bool lost, short i
   }
   if (ClosesACycle(descriptor, qualified)) {
     why = "class " + Label(descriptor) + " was refused: its base " +
-          internal::Narrow(descriptor.GetBaseClass()) + " leads back to it";
+          Narrowed(descriptor.GetBaseClass()) + " leads back to it";
     return kovraErrorBadRegistration;
   }
   return 0;
 }
 
 // Runs the node's initializer. One that throws has failed: the exception stops here, with its
-// text in why.
+// text in why. A std::bad_alloc is the allocator's refusal, as a block refused to a descriptor
+// call is: it goes on to the caller, and so does one that building the text meets.
 int Describe(LinkNode* node, LinkRecord& record, std::string& why) {
   const DescribeFunction describe = node->GetFunction();
   if (describe == nullptr) return 0;
   try {
     return describe(&record);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception& e) {
     why = std::string("its descriptor initializer threw: ") + e.what();
   } catch (...) {
@@ -113,6 +120,23 @@ int Describe(LinkNode* node, LinkRecord& record, std::string& why) {
   }
   return 0;
 }
+
+// Files an error; false when a block for its message or for the result's list was refused (the
+// result then reads as out of memory).
+bool Filed(Result& result, int code, const std::string& why) {
+  const unsigned lost = internal::t_lostTexts;
+  result.AddError(Error(code, String(why.c_str())));
+  return internal::t_lostTexts == lost && result.GetErrorCode(result.GetErrorCount() - 1) == code;
+}
+
+// The id handed to a running initializer, until it returns or throws.
+struct Reservation {
+  Reservation(internal::Registry& registry, short id) : registry(registry) { registry.Reserve(id); }
+  ~Reservation() { registry.reserved.pop_back(); }
+  Reservation(const Reservation&) = delete;
+  Reservation& operator=(const Reservation&) = delete;
+  internal::Registry& registry;
+};
 
 }  // namespace
 
@@ -125,23 +149,19 @@ Result Library::Initialize() {
                   "Initialize was called from a make function; nothing was registered");
   }
   internal::Registry& registry = internal::TheRegistry();
-  Result result;
+  // All of the library's classes or none: without them no module class can be registered, and
+  // a later call tries again.
   if (!registry.libraryRegistered) {
-    registry.libraryRegistered = true;
-    internal::RegisterLibraryClasses(registry);
-    // All of the library's classes or none: without them no module class can be registered, and
-    // a later call tries again.
-    bool whole = true;
+    bool whole = internal::RegisterLibraryClasses(registry);
     for (const internal::ClassInfo* info : registry.library) {
       whole = whole && !info->descriptor->facts_->LostABlock();
     }
     if (!whole) {
       for (const internal::ClassInfo* info : registry.library) registry.Remove(info->descriptor);
       registry.library.clear();
-      registry.libraryRegistered = false;
-      return Result(kovraErrorOutOfMemory,
-                    "the library's classes were not registered: the allocator refused a block");
+      return Result(kovraErrorOutOfMemory);
     }
+    registry.libraryRegistered = true;
   }
   // A node refused for a name that a node now gone held runs again, in its place in the chain.
   std::size_t kept = 0;
@@ -153,40 +173,63 @@ Result Library::Initialize() {
     }
   }
   registry.duplicates.resize(kept);
+  Result result;
+  // Registers the node's class, or files in result why not. False when the allocator refused a
+  // block, of either form, anywhere on the way: the registry is then as it was for the class, and
+  // the node waits for the next Initialize (a host that freed memory calls it again).
+  const auto registered = [&registry, &result](LinkNode* node) -> bool {
+    const short id = registry.NextFreeId();
+    if (id == 0) return Filed(result, kovraErrorBadRegistration, "no class id is left");
+    LinkRecord record = {node, nullptr, nullptr};
+    try {
+      // Held until registered: refused, or left by an exception, it is discarded.
+      auto descriptor = std::make_unique<ClassDescriptor>(id);
+      descriptor->facts_->fromLinkNode = true;
+      record.descriptor = descriptor.get();
+      std::string why;
+      int described = 0;
+      {
+        const Reservation reservation(registry, id);
+        described = Describe(node, record, why);
+      }
+      std::u16string qualified;
+      const int code =
+          Refusal(*descriptor, described, descriptor->facts_->LostABlock(), id, why, qualified);
+      if (code == kovraErrorOutOfMemory) throw std::bad_alloc();
+      if (code != 0) {
+        if (code == kovraErrorDuplicateClass) internal::RoomForOne(registry.duplicates);
+        if (!Filed(result, code, why)) throw std::bad_alloc();
+        if (record.classId != nullptr) *record.classId = kovraClassUnregistered;
+        if (code == kovraErrorDuplicateClass) {
+          registry.duplicates.push_back({node, std::move(qualified)});
+        }
+        return true;
+      }
+      // A descriptor that met problems is registered all the same; the result tells them.
+      if (!descriptor->facts_->problems.empty()) {
+        std::string text = "class " + Label(*descriptor) + ": ";
+        for (const std::string& problem : descriptor->facts_->problems) {
+          text += problem;
+          text += "; ";
+        }
+        text.resize(text.size() - 2);
+        if (!Filed(result, kovraErrorBadRegistration, text)) throw std::bad_alloc();
+      }
+      registry.Add(descriptor.get(), std::move(qualified));
+      node->descriptor_ = descriptor.release();
+      return true;
+    } catch (const std::bad_alloc&) {
+      if (record.classId != nullptr) *record.classId = kovraClassUnregistered;
+      return false;
+    }
+  };
   for (LinkNode* node = LinkNodeAccess::First(); node != nullptr; node = node->next_) {
     if (node->ran_) continue;
     node->ran_ = true;
-    const short id = registry.NextFreeId();
-    if (id == 0) {
-      result.AddError(Error(kovraErrorBadRegistration, "no class id is left"));
-      continue;
+    if (!registered(node)) {
+      node->ran_ = false;
+      result.AddError(Error(kovraErrorOutOfMemory));
     }
-    // Held until registered: refused, or left by an exception, it is discarded.
-    auto descriptor = std::make_unique<ClassDescriptor>(id);
-    descriptor->facts_->fromLinkNode = true;
-    LinkRecord record = {node, descriptor.get(), nullptr};
-    std::string why;
-    registry.Reserve(id);
-    const int described = Describe(node, record, why);
-    registry.reserved.pop_back();
-
-    std::u16string qualified;
-    const int code =
-        Refusal(*descriptor, described, descriptor->facts_->LostABlock(), id, why, qualified);
-    if (code != 0) {
-      result.AddError(Error(code, String(why.c_str())));
-      if (record.classId != nullptr) *record.classId = kovraClassUnregistered;
-      if (code == kovraErrorDuplicateClass) registry.duplicates.push_back({node, qualified});
-      continue;
-    }
-    // A descriptor that met problems is registered all the same; the result tells them.
-    if (!descriptor->facts_->problems.empty()) {
-      const std::string text =
-          "class " + Label(*descriptor) + ": " + internal::Narrow(descriptor->GetProblems());
-      result.AddError(Error(kovraErrorBadRegistration, String(text.c_str())));
-    }
-    node->descriptor_ = descriptor.get();
-    registry.Add(descriptor.release(), std::move(qualified));
   }
   return result;
 }

@@ -1,6 +1,8 @@
 #include "kovra60/LibraryClasses.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "CallLog.h"
 #include "ClassData.h"
@@ -69,22 +71,29 @@ namespace internal {
 // "<name>Type", the base namespace URI with the empty prefix, its factory, the qualified name of
 // its base ("Object" for kovra_api::Object), the empty equivalence, no version and no abstract
 // flag. IdObject registers "id", the string every ID reference is matched against.
-void RegisterLibraryClasses(Registry& registry) {
+bool RegisterLibraryClasses(Registry& registry) {
   LogPause pause;  // the library's own registration is no call of a module
-  for (const kovra60::LibraryClass& entry : kovra60::kLibraryClasses) {
-    auto* descriptor = new ClassDescriptor(registry.NextFreeId());
-    descriptor->SetName(String(entry.name));
-    descriptor->SetSchemaName(String(entry.schemaName));
-    descriptor->SetNamespace(String(KOVRA_BASE_NAMESPACE_URI), String(""));
-    descriptor->SetMakeFunction(entry.make);
-    const bool direct = std::strcmp(entry.base, "kovra_api::Object") == 0;
-    descriptor->SetBaseClass(String(direct ? "Object" : entry.qualifiedBase));
-    descriptor->SetEquivalenceClass(String(""));
-    if (std::strcmp(entry.name, "IdObject") == 0) {
-      descriptor->RegisterField(String("id"), kovraFieldString);
+  try {
+    registry.library.reserve(kovra60::kLibraryClassCount);
+    for (const kovra60::LibraryClass& entry : kovra60::kLibraryClasses) {
+      auto descriptor = std::make_unique<ClassDescriptor>(registry.NextFreeId());
+      descriptor->SetName(String(entry.name));
+      descriptor->SetSchemaName(String(entry.schemaName));
+      descriptor->SetNamespace(String(KOVRA_BASE_NAMESPACE_URI), String(""));
+      descriptor->SetMakeFunction(entry.make);
+      const bool direct = std::strcmp(entry.base, "kovra_api::Object") == 0;
+      descriptor->SetBaseClass(String(direct ? "Object" : entry.qualifiedBase));
+      descriptor->SetEquivalenceClass(String(""));
+      if (std::strcmp(entry.name, "IdObject") == 0) {
+        descriptor->RegisterField(String("id"), kovraFieldString);
+      }
+      registry.library.push_back(registry.Add(descriptor.get()));
+      descriptor.release();
     }
-    registry.library.push_back(registry.Add(descriptor));
+  } catch (const std::bad_alloc&) {
+    return false;
   }
+  return true;
 }
 
 }  // namespace internal

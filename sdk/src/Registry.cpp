@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "Text.h"
 #include "kovra_api/Constants.h"
@@ -145,23 +146,26 @@ void ClassInfo::IndexFields(Tables& t) {
 
 // Threads making their first lookups at once each build tables: the first ones published stay,
 // the others are discarded. A reader acquires the pointer, so it sees the tables whole.
+// Tables that wait for a base are listed before they are published: a listing refused its block
+// publishes nothing (the next use builds them again), never tables that a base registered later
+// would not drop. A class listed whose tables another thread published drops out of the list at
+// the next registration.
 const ClassInfo::Tables& ClassInfo::Publish(std::unique_ptr<Tables> built) const {
+  if (!built->unresolved.empty()) ListAsWaiting();
   const Tables* published = nullptr;
   if (!tables_.compare_exchange_strong(published, built.get(), std::memory_order_acq_rel,
                                        std::memory_order_acquire)) {
     return *published;
   }
-  const Tables& t = *built.release();
-  if (!t.unresolved.empty()) ListAsWaiting();
-  return t;
+  return *built.release();
 }
 
 void ClassInfo::ListAsWaiting() const {
   Registry& registry = TheRegistry();
   const std::lock_guard<std::mutex> lock(registry.waitingLock);
   if (waiting_) return;
-  waiting_ = true;
   registry.waiting.push_back(this);
+  waiting_ = true;
 }
 
 // Only while no other thread uses the library, as every change of the registry.
@@ -210,6 +214,7 @@ short Registry::NextFreeId() const {
 }
 
 void Registry::Reserve(short id) {
+  RoomForOne(reserved);
   if (static_cast<std::size_t>(id) >= byId.size()) byId.resize(id + 1, nullptr);
   reserved.push_back(id);
 }
@@ -218,20 +223,30 @@ ClassInfo* Registry::Add(ClassDescriptor* descriptor) {
   return Add(descriptor, QualifiedName(*descriptor));
 }
 
+// The blocks first: the class's entry (unless a retired class of its name comes back), room in
+// classes and byId, and byName's node, whose insertion changes nothing when it throws.
 ClassInfo* Registry::Add(ClassDescriptor* descriptor, std::u16string qualified) {
-  const auto revived = std::find_if(retired.begin(), retired.end(),
-                                    [&](const auto& info) { return info->qualified == qualified; });
-  if (revived != retired.end()) {
-    (*revived)->Revive(descriptor);
-    classes.push_back(std::move(*revived));
-    retired.erase(revived);
-  } else {
-    classes.push_back(std::make_unique<ClassInfo>(descriptor, std::move(qualified)));
+  ClassInfo** revived = &retired;
+  while (*revived != nullptr && (*revived)->qualified != qualified) {
+    revived = &(*revived)->nextRetired_;
   }
-  ClassInfo* info = classes.back().get();
-  byName.emplace(info->qualified, info);
+  std::unique_ptr<ClassInfo> made;
+  if (*revived == nullptr) made = std::make_unique<ClassInfo>(nullptr, std::move(qualified));
+  ClassInfo* info = made != nullptr ? made.get() : *revived;
+  RoomForOne(classes);
   const short id = descriptor->GetId();
   if (static_cast<std::size_t>(id) >= byId.size()) byId.resize(id + 1, nullptr);
+  byName.emplace(info->qualified, info);
+
+  if (made != nullptr) {
+    info->descriptor = descriptor;
+  } else {
+    *revived = info->nextRetired_;
+    info->nextRetired_ = nullptr;
+    info->Revive(descriptor);
+    made.reset(info);
+  }
+  classes.push_back(std::move(made));
   if (id > 0 && byId[id] == nullptr) ++ids;
   byId[id] = info;
   std::size_t kept = 0;
@@ -253,12 +268,14 @@ void Registry::Remove(const ClassDescriptor* descriptor) {
     }
     for (const auto& other : classes) other->Removed(**it);
     waiting.erase(std::remove(waiting.begin(), waiting.end(), it->get()), waiting.end());
-    (*it)->Drop();
-    delete (*it)->descriptor;
-    (*it)->descriptor = nullptr;
-    (*it)->retired_ = true;
-    retired.push_back(std::move(*it));
+    ClassInfo* info = it->release();
     classes.erase(it);
+    info->Drop();
+    delete info->descriptor;
+    info->descriptor = nullptr;
+    info->retired_ = true;
+    info->nextRetired_ = retired;
+    retired = info;
     return;
   }
 }
@@ -285,8 +302,10 @@ Object* Make(const ClassInfo& cls) {
 
 bool Making() { return t_making != 0; }
 
+// Built in place: the first call may come from a host whose memory ran out already.
 Registry& TheRegistry() {
-  static Registry* registry = new Registry;
+  alignas(Registry) static unsigned char storage[sizeof(Registry)];
+  static Registry* registry = new (storage) Registry;
   return *registry;
 }
 

@@ -104,6 +104,7 @@ class ClassInfo {
   void Drop() const;
   friend struct Registry;
   void Revive(ClassDescriptor* replacement);
+  ClassInfo* nextRetired_ = nullptr;  // Registry::retired is linked through its classes
 
   // Made on first use: a class registered and never used costs no more than its descriptor.
   struct Tables {
@@ -155,16 +156,27 @@ struct Registry {
     std::u16string qualified;
   };
   std::vector<Duplicate> duplicates;
-  std::vector<std::unique_ptr<ClassInfo>> retired;  // removed classes, in no order
+  // Removed classes, in no order. A list through the classes themselves, so that a removal takes
+  // no block: it runs in static destructors and in Initialize's clean-up.
+  ClassInfo* retired = nullptr;
 
+  // A change of the registry takes every block it needs first (std::bad_alloc then leaves the
+  // registry as it was), then commits with stores and moves that cannot fail.
   short NextFreeId() const;  // 0: none left
   void Reserve(short id);
+  // The registry owns the descriptor once Add returns; when Add throws, the caller still does.
   ClassInfo* Add(ClassDescriptor* descriptor);
   // The same, with the qualified name the caller built already.
   ClassInfo* Add(ClassDescriptor* descriptor, std::u16string qualified);
-  void Remove(const ClassDescriptor* descriptor);
+  void Remove(const ClassDescriptor* descriptor);  // takes no block
   void Forget(const LinkNode* node);
 };
+
+// Room for one more element, growing as push_back would, so that the push then cannot fail.
+template <class T>
+void RoomForOne(std::vector<T>& list) {
+  if (list.size() == list.capacity()) list.reserve(list.size() < 4 ? 4 : 2 * list.size());
+}
 
 // Never destroyed: link nodes of modules unregister during static destruction.
 Registry& TheRegistry();
@@ -177,8 +189,9 @@ const ClassInfo* FindClassInfo(short id);
 Object* Make(const ClassInfo& cls);
 bool Making();
 
-// Registers the library's own classes (LibraryClasses.cpp).
-void RegisterLibraryClasses(Registry& registry);
+// Registers the library's own classes (LibraryClasses.cpp), each one listed in Registry::library:
+// false when std::bad_alloc stopped it, with the classes registered so far listed.
+bool RegisterLibraryClasses(Registry& registry);
 
 }  // namespace internal
 }  // namespace kovra_api
