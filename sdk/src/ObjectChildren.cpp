@@ -399,6 +399,18 @@ bool CheckAttachment(const Object* child, const Object* owner, const char* opera
   return true;
 }
 
+// The log line and the lookup of a read of children: the key's element field, or null with the
+// failure in result (out of memory when either was refused a block).
+inline const FieldInfo* ReadingKey(const ClassData& data, const String& key, Result& result) {
+  try {
+    if (Logging()) LogCall("GetElementsByField", key);
+    return Element(data, "GetElementsByField", key, result);
+  } catch (const std::bad_alloc&) {
+    result = Result(kovraErrorOutOfMemory);
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 // A new object: no owner, no children, no destruction begun. One of a class that does not fit is
@@ -562,16 +574,10 @@ Result Object::AddElement(const String& elementClass, const String& key, Object*
 
 // Only the log line and the lookup can be refused a block (the array's Append answers its count,
 // a run that needs new storage because a reading in progress holds the list's is null without
-// it): the try covers them alone, which keeps the read as short as it was.
+// it): the try covers them alone (ReadingKey), which keeps the read as short as it was.
 Result Object::GetElementsByField(const String& key, Array<Object*>& children) const {
   Result result;
-  const FieldInfo* info = nullptr;
-  try {
-    if (internal::Logging()) internal::LogCall("GetElementsByField", key);
-    info = internal::Element(*data_, "GetElementsByField", key, result);
-  } catch (const std::bad_alloc&) {
-    result = Result(kovraErrorOutOfMemory);
-  }
+  const FieldInfo* info = internal::ReadingKey(*data_, key, result);
   if (info == nullptr) return result;
   internal::Empty(children);
   if (internal::ChildList* list = data_->ListOf(info->field)) {
@@ -591,13 +597,7 @@ Result Object::GetElementsByField(const String& key, Array<Object*>& children) c
 
 Result Object::GetElementsByField(const String& key, ElementReceiver receive, void* context) const {
   Result result;
-  const FieldInfo* info = nullptr;
-  try {
-    if (internal::Logging()) internal::LogCall("GetElementsByField", key);
-    info = internal::Element(*data_, "GetElementsByField", key, result);
-  } catch (const std::bad_alloc&) {
-    result = Result(kovraErrorOutOfMemory);
-  }
+  const FieldInfo* info = internal::ReadingKey(*data_, key, result);
   if (info == nullptr) return result;
   internal::ChildList* list = data_->ListOf(info->field);
   try {  // a block the receiver was refused is the call's answer too
