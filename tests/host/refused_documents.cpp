@@ -242,16 +242,22 @@ int Replace(long nth) {
   return Outcome(result.Ok(), replaced, kept);
 }
 
-// A reference list grows by one: its values move to the larger storage, none may be lost.
-int Grow(long nth) {
-  Node* root = Document("", false);
+// Four ID references added to the root's list: their texts, in order.
+std::vector<std::string> FourRefs(Node& root) {
   std::vector<std::string> texts;
   for (const char* name : {"w", "x", "y", "z"}) {
     texts.push_back(Id(name));
-    if (!root->AddAttributeValue("refs", Reference(String(texts.back().c_str()))).Ok()) {
+    if (!root.AddAttributeValue("refs", Reference(String(texts.back().c_str()))).Ok()) {
       std::abort();
     }
   }
+  return texts;
+}
+
+// A reference list grows by one: its values move to the larger storage, none may be lost.
+int Grow(long nth) {
+  Node* root = Document("", false);
+  std::vector<std::string> texts = FourRefs(*root);
   const Reference added(String(Id("added").c_str()));
   sweep::Refusal refusal(nth);
   const Result result = root->AddAttributeValue("refs", added);
@@ -278,13 +284,7 @@ int ReadReference(long nth) {
 
 int ReadReferences(long nth) {
   Node* root = Document("", false);
-  std::vector<std::string> texts;
-  for (const char* name : {"w", "x", "y", "z"}) {
-    texts.push_back(Id(name));
-    if (!root->AddAttributeValue("refs", Reference(String(texts.back().c_str()))).Ok()) {
-      std::abort();
-    }
-  }
+  std::vector<std::string> texts = FourRefs(*root);
   Array<Reference> read;
   sweep::Refusal refusal(nth);
   const Result result = root->GetAttributeValue("refs", read);
